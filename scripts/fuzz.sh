@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a bounded number of inputs,
+# seeded with the fixture files. A crash fails the run.
+set -euo pipefail
+build=${1:-build-fuzz}
+runs=${FUZZ_RUNS:-30000}
+seeds="$build/seeds"
+rm -rf "$seeds" && mkdir -p "$seeds"
+[ -x "$build/fuzz/make_seeds" ] && "$build/fuzz/make_seeds" "$seeds"
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  corpus="$build/corpus/$(basename "$target")"
+  mkdir -p "$corpus"
+  echo "fuzzing $(basename "$target") for $runs runs"
+  "$target" -runs="$runs" -max_len=2048 -timeout=10 -print_final_stats=0 "$corpus" "$seeds" 2>&1 | tail -n 3
+  test "${PIPESTATUS[0]}" -eq 0
+done
