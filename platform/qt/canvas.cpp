@@ -1,0 +1,298 @@
+#include "platform/qt/canvas.h"
+
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPoint>
+#include <QVector>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Screen bitmaps count as the usual 96 pixels per inch, whatever the display says.
+constexpr int ScreenDpi = 96;
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return 0;
+    long long p = static_cast<long long>(a) * b;
+    long long q = (p >= 0 ? p + c / 2 : p - c / 2) / c;
+    return static_cast<int>(q);
+}
+
+}   // namespace
+
+TColor ColorToRGB(TColor color)
+{
+    if (color < clSystemColor)
+        return color & 0xFFFFFF;
+    switch (color) {
+    case clBtnFace:
+        return 0xF0F0F0;
+    case clAppWorkSpace:
+        return 0xABABAB;
+    case clInfoBk:
+        return 0xE1FFFF;
+    case clMenu:
+        return 0xF0F0F0;
+    case clInactiveCaptionText:
+        return 0x000000;
+    default:
+        return 0x000000;
+    }
+}
+
+QColor ToQColor(TColor color)
+{
+    TColor c = ColorToRGB(color);
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+TCanvas::TCanvas() = default;
+
+TCanvas::TCanvas(QImage* image) { AttachImage(image); }
+
+TCanvas::~TCanvas() { EndPainting(); }
+
+void TCanvas::AttachImage(QImage* image)
+{
+    EndPainting();
+    image_ = image;
+    device_ = nullptr;
+    external_ = nullptr;
+}
+
+void TCanvas::AttachPrinter(QPaintDevice* device, int width, int height)
+{
+    EndPainting();
+    image_ = nullptr;
+    device_ = device;
+    deviceWidth_ = width;
+    deviceHeight_ = height;
+}
+
+void TCanvas::SetPainter(QPainter* painter) { external_ = painter; }
+
+void TCanvas::EndPainting()
+{
+    if (own_) {
+        own_->end();
+        own_.reset();
+    }
+}
+
+bool TCanvas::CanDraw() const { return (image_ && !image_->isNull()) || external_; }
+
+QPaintDevice* TCanvas::Device() const
+{
+    if (image_)
+        return image_;
+    return device_;
+}
+
+QPainter* TCanvas::Painter()
+{
+    if (external_)
+        return external_;
+    if (!image_ || image_->isNull())
+        return nullptr;
+    if (!own_) {
+        own_ = std::make_unique<QPainter>(image_);
+        own_->setRenderHint(QPainter::Antialiasing, false);
+    }
+    return own_.get();
+}
+
+TRect TCanvas::ClipRect() const
+{
+    if (image_)
+        return TRect{0, 0, image_->width(), image_->height()};
+    return TRect{0, 0, deviceWidth_, deviceHeight_};
+}
+
+int TCanvas::FontPixelHeight() const
+{
+    if (Font.Height < 0)
+        return -Font.Height;
+    if (Font.Height > 0) {
+        // A cell height: scale a trial size so that ascent + descent fits it.
+        QFont f(QString::fromStdString(Font.Name));
+        f.setPixelSize(100);
+        QFontMetrics m(f);
+        int cell = m.height();
+        return cell > 0 ? std::max(1, MulDiv(Font.Height, 100, cell)) : Font.Height;
+    }
+    int dpi = image_ || !device_ ? ScreenDpi : device_->logicalDpiY();
+    return std::max(1, MulDiv(Font.Size, dpi, 72));
+}
+
+QFont TCanvas::QtFont() const
+{
+    QFont f(QString::fromStdString(Font.Name));
+    f.setPixelSize(FontPixelHeight());
+    f.setBold(Font.Style & fsBold);
+    f.setItalic(Font.Style & fsItalic);
+    f.setUnderline(Font.Style & fsUnderline);
+    f.setStrikeOut(Font.Style & fsStrikeOut);
+    return f;
+}
+
+void TCanvas::ApplyPen(QPainter* p, bool rasterOps)
+{
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    // Only bitmaps know bitwise raster operations; the printer draws in copy mode.
+    if (rasterOps && image_) {
+        if (PenMode == pmXor)
+            mode = QPainter::RasterOp_SourceXorDestination;
+        else if (PenMode == pmNotXor)
+            mode = QPainter::RasterOp_NotSourceXorDestination;
+    }
+    p->setCompositionMode(mode);
+    QPen pen(ToQColor(PenColor));
+    pen.setWidth(std::max(1, PenWidth));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p->setPen(pen);
+}
+
+void TCanvas::FillRect(const TRect& r)
+{
+    QPainter* p = Painter();
+    if (!p || r.Right <= r.Left || r.Bottom <= r.Top)
+        return;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), ToQColor(BrushColor));
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
+{
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    QPainter* p = Painter();
+    if (!p || x2 <= x1 || y2 <= y1)
+        return;
+    ApplyPen(p, true);
+    if (BrushStyle == bsSolid)
+        p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(BrushColor));
+    if (PenWidth <= 1) {
+        // A one-pixel outline on the edge pixels of the same area.
+        if (x2 - x1 == 1 || y2 - y1 == 1)
+            p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(PenColor));
+        else
+            p->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    } else {
+        QPen pen = p->pen();
+        pen.setJoinStyle(Qt::MiterJoin);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        double w = PenWidth / 2.0;
+        p->drawRect(QRectF(x1 + w - 0.5, y1 + w - 0.5, x2 - x1 - PenWidth, y2 - y1 - PenWidth));
+    }
+}
+
+void TCanvas::MoveTo(int x, int y)
+{
+    penX_ = x;
+    penY_ = y;
+}
+
+void TCanvas::LineTo(int x, int y)
+{
+    int x0 = penX_, y0 = penY_;
+    penX_ = x;
+    penY_ = y;
+    QPainter* p = Painter();
+    if (!p || (x0 == x && y0 == y))
+        return;
+    ApplyPen(p, true);
+    if (PenWidth > 1) {
+        p->drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x + 0.5, y + 0.5));
+        return;
+    }
+    // Bresenham from the start up to, not including, the end point: each pixel
+    // once, so that an XOR line drawn twice leaves nothing.
+    QVector<QPoint> points;
+    int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+    int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    points.reserve(std::max(dx, -dy));
+    while (!(x0 == x && y0 == y)) {
+        points.push_back(QPoint(x0, y0));
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+    p->drawPoints(points.constData(), points.size());
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text)
+{
+    QPainter* p = Painter();
+    if (!p || text.isEmpty())
+        return;
+    QFont f = QtFont();
+    p->setFont(f);
+    QFontMetrics m(f, Device());
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (BrushStyle == bsSolid)
+        p->fillRect(QRect(x, y, m.horizontalAdvance(text), m.height()), ToQColor(BrushColor));
+    p->setPen(ToQColor(Font.Color));
+    p->drawText(QPoint(x, y + m.ascent()), text);
+    penX_ = x + m.horizontalAdvance(text);
+    penY_ = y;
+}
+
+int TCanvas::TextWidth(const QString& text) const
+{
+    QPaintDevice* d = Device();
+    QFont f = QtFont();
+    return d ? QFontMetrics(f, d).horizontalAdvance(text) : QFontMetrics(f).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString& text) const
+{
+    (void)text;
+    QPaintDevice* d = Device();
+    QFont f = QtFont();
+    return d ? QFontMetrics(f, d).height() : QFontMetrics(f).height();
+}
+
+TColor TCanvas::Pixel(int x, int y)
+{
+    if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height())
+        return clBlack;
+    EndPainting();
+    QRgb c = image_->pixel(x, y);
+    return MakeColor(qRed(c), qGreen(c), qBlue(c));
+}
+
+TBitmap::TBitmap() : canvas_(&image_) {}
+
+TBitmap::TBitmap(int width, int height) : canvas_(&image_) { SetSize(width, height); }
+
+void TBitmap::SetSize(int width, int height)
+{
+    canvas_.EndPainting();
+    if (width <= 0 || height <= 0) {
+        image_ = QImage();
+        return;
+    }
+    image_ = QImage(width, height, QImage::Format_RGB32);
+    image_.fill(Qt::white);
+}
+
+const QImage& TBitmap::Image()
+{
+    canvas_.EndPainting();
+    return image_;
+}

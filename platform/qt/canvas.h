@@ -1,0 +1,115 @@
+// A drawing surface with the class library's rules: a line leaves out its end
+// pixel, a filled rectangle its right and bottom edge, text is placed by its
+// top-left corner, colours are 0x00BBGGRR. Back ends: a QImage (screen
+// bitmaps, with bitwise XOR) and the printer (copy mode only).
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "platform/base/color.h"
+
+class QPainter;
+class QPaintDevice;
+
+struct TRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+};
+
+enum TPenMode { pmCopy, pmXor, pmNotXor };
+enum TBrushStyle { bsSolid, bsClear };
+
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+struct TFont {
+    std::string Name = "Arial";
+    int Size = 10;     // points; the pixel height follows the device's resolution
+    int Height = 0;    // when not 0: negative = character height in pixels, positive = cell height
+    TColor Color = clBlack;
+    int Style = 0;     // TFontStyle bits
+
+    void SetSize(int points) { Size = points; Height = 0; }
+};
+
+// System colours resolved to fixed RGB values; other colours pass unchanged.
+TColor ColorToRGB(TColor color);
+QColor ToQColor(TColor color);
+
+class TCanvas {
+public:
+    TCanvas();                            // draws nowhere until attached
+    explicit TCanvas(QImage* image);      // not owned
+    ~TCanvas();
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TFont Font;
+    TColor BrushColor = clWhite;
+    TBrushStyle BrushStyle = bsSolid;
+    TColor PenColor = clBlack;
+    int PenWidth = 1;
+    TPenMode PenMode = pmCopy;
+
+    void FillRect(const TRect& r);             // brush colour, copy mode
+    void FillClip() { FillRect(ClipRect()); }
+    // Outline in the pen, inside in the brush; covers Left..Right-1, Top..Bottom-1.
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);                 // the end point is not drawn
+    void TextOut(int x, int y, const QString& text);
+    void TextOut(int x, int y, const std::string& utf8) { TextOut(x, y, QString::fromStdString(utf8)); }
+    int TextWidth(const QString& text) const;
+    int TextWidth(const std::string& utf8) const { return TextWidth(QString::fromStdString(utf8)); }
+    int TextHeight(const QString& text) const;
+    int TextHeight(const std::string& utf8) const { return TextHeight(QString::fromStdString(utf8)); }
+    // The font's character height in pixels on this device (the class library's |Font.Height|).
+    int FontPixelHeight() const;
+
+    TRect ClipRect() const;
+    // Colour of one pixel of an image canvas (clBlack outside or on the printer).
+    TColor Pixel(int x, int y);
+    int PenX() const { return penX_; }
+    int PenY() const { return penY_; }
+
+    // For the back ends.
+    void AttachImage(QImage* image);
+    void AttachPrinter(QPaintDevice* device, int width, int height);   // metrics only until a painter comes
+    void SetPainter(QPainter* painter);   // the printer's job painter, or null
+    bool CanDraw() const;
+    void EndPainting();   // finishes the image painter so the image can be read or resized
+    QFont QtFont() const;
+
+private:
+    QPainter* Painter();
+    void ApplyPen(QPainter* p, bool rasterOps);
+    QPaintDevice* Device() const;
+
+    QImage* image_ = nullptr;
+    QPaintDevice* device_ = nullptr;   // printer back end
+    int deviceWidth_ = 0, deviceHeight_ = 0;
+    QPainter* external_ = nullptr;
+    std::unique_ptr<QPainter> own_;
+    int penX_ = 0, penY_ = 0;
+};
+
+// A bitmap with its canvas (the work bitmaps of the views).
+class TBitmap {
+public:
+    TBitmap();
+    TBitmap(int width, int height);
+    void SetSize(int width, int height);   // contents become white
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+    TCanvas* Canvas() { return &canvas_; }
+    // The finished picture (ends the canvas's painting first).
+    const QImage& Image();
+
+private:
+    QImage image_;
+    TCanvas canvas_;
+};

@@ -1,0 +1,254 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+#include <utility>
+
+#include "handview/testutil.h"
+#include "platform/qt/canvas.h"
+#include "platform/qt/printer.h"
+
+namespace {
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+// Pixels of the bitmap that are not white.
+PixelSet Inked(TBitmap& b)
+{
+    PixelSet s;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if (b.Canvas()->Pixel(x, y) != clWhite)
+                s.insert({x, y});
+    return s;
+}
+
+PixelSet Box(int x1, int y1, int x2, int y2)   // x1..x2-1, y1..y2-1
+{
+    PixelSet s;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x)
+            s.insert({x, y});
+    return s;
+}
+
+TEST(Canvas, FillRectLeavesOutRightAndBottomEdge)
+{
+    TBitmap b(10, 10);
+    b.Canvas()->BrushColor = clRed;
+    b.Canvas()->FillRect({2, 3, 5, 6});
+    EXPECT_EQ(Inked(b), Box(2, 3, 5, 6));
+    EXPECT_EQ(b.Canvas()->Pixel(2, 3), clRed);
+}
+
+TEST(Canvas, FillClipCoversTheWholeBitmap)
+{
+    TBitmap b(7, 4);
+    b.Canvas()->BrushColor = 0x123456;
+    b.Canvas()->FillClip();
+    EXPECT_EQ(Inked(b), Box(0, 0, 7, 4));
+    EXPECT_EQ(b.Canvas()->Pixel(6, 3), 0x123456u);
+}
+
+TEST(Canvas, LineToLeavesOutItsEndPixel)
+{
+    struct Case {
+        int x0, y0, x1, y1;
+        PixelSet expected;
+    } cases[] = {
+        {1, 1, 5, 1, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+        {5, 1, 1, 1, {{5, 1}, {4, 1}, {3, 1}, {2, 1}}},
+        {2, 0, 2, 3, {{2, 0}, {2, 1}, {2, 2}}},
+        {0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
+        {3, 0, 0, 3, {{3, 0}, {2, 1}, {1, 2}}},
+        {4, 4, 4, 4, {}},
+    };
+    for (const Case& c : cases) {
+        TBitmap b(10, 10);
+        b.Canvas()->MoveTo(c.x0, c.y0);
+        b.Canvas()->LineTo(c.x1, c.y1);
+        EXPECT_EQ(Inked(b), c.expected) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+        EXPECT_EQ(b.Canvas()->PenX(), c.x1);
+        EXPECT_EQ(b.Canvas()->PenY(), c.y1);
+    }
+}
+
+TEST(Canvas, PenModesAreBitwise)
+{
+    struct Case {
+        TPenMode mode;
+        TColor pen;
+        TColor background;
+        TColor expected;
+    } cases[] = {
+        {pmCopy, 0x0000FF, 0xFFFFFF, 0x0000FF},
+        {pmXor, 0x0000FF, 0xFFFFFF, 0xFFFF00},
+        {pmXor, 0x00FFFF, 0x123456, 0x12CBA9},
+        {pmNotXor, 0x000000, 0xFFFFFF, 0x000000},
+        {pmNotXor, 0xFFFFFF, 0x123456, 0x123456},
+        {pmNotXor, 0x0000FF, 0x000000, 0xFFFF00},
+    };
+    for (const Case& c : cases) {
+        TBitmap b(8, 3);
+        TCanvas* cv = b.Canvas();
+        cv->BrushColor = c.background;
+        cv->FillClip();
+        cv->PenMode = c.mode;
+        cv->PenColor = c.pen;
+        cv->MoveTo(0, 1);
+        cv->LineTo(8, 1);
+        EXPECT_EQ(cv->Pixel(3, 1), c.expected) << c.mode;
+        EXPECT_EQ(cv->Pixel(3, 0), c.background) << c.mode;
+        // A second pass of an XOR line gives the picture back.
+        if (c.mode != pmCopy) {
+            cv->MoveTo(0, 1);
+            cv->LineTo(8, 1);
+            EXPECT_EQ(cv->Pixel(3, 1), c.background) << c.mode;
+        }
+    }
+}
+
+TEST(Canvas, RectangleCoversLeftTopUpToRightBottom)
+{
+    TBitmap b(10, 10);
+    TCanvas* cv = b.Canvas();
+    cv->PenColor = clBlue;
+    cv->BrushColor = clRed;
+    cv->Rectangle(1, 2, 6, 8);
+    EXPECT_EQ(Inked(b), Box(1, 2, 6, 8));
+    EXPECT_EQ(cv->Pixel(1, 2), clBlue);
+    EXPECT_EQ(cv->Pixel(5, 7), clBlue);
+    EXPECT_EQ(cv->Pixel(3, 4), clRed);
+    // One pixel wide: all pen.
+    TBitmap c(10, 10);
+    c.Canvas()->PenColor = clBlue;
+    c.Canvas()->BrushColor = clRed;
+    c.Canvas()->Rectangle(4, 0, 5, 3);
+    EXPECT_EQ(Inked(c), Box(4, 0, 5, 3));
+    EXPECT_EQ(c.Canvas()->Pixel(4, 1), clBlue);
+}
+
+TEST(Canvas, TextIsPlacedByItsTopLeftCorner)
+{
+    TBitmap b(120, 60);
+    TCanvas* cv = b.Canvas();
+    cv->Font.Name = "Courier New";
+    cv->Font.SetSize(12);
+    cv->BrushStyle = bsClear;
+    cv->TextOut(30, 20, QString("HHH"));
+    PixelSet ink = Inked(b);
+    ASSERT_FALSE(ink.empty());
+    int top = 1000, left = 1000, bottom = -1;
+    for (auto [x, y] : ink) {
+        top = std::min(top, y);
+        left = std::min(left, x);
+        bottom = std::max(bottom, y);
+    }
+    EXPECT_GE(top, 20);
+    EXPECT_LE(top, 20 + 6);
+    EXPECT_GE(left, 30);
+    EXPECT_LE(left, 33);
+    EXPECT_LT(bottom, 20 + cv->TextHeight(QString("H")));
+}
+
+TEST(Canvas, SolidBrushFillsTheTextBackground)
+{
+    TBitmap b(100, 40);
+    TCanvas* cv = b.Canvas();
+    cv->BrushColor = clRed;
+    cv->TextOut(5, 5, QString("ab"));
+    EXPECT_EQ(cv->Pixel(5, 5), clRed);
+    EXPECT_EQ(cv->Pixel(4, 5), clWhite);
+    cv->BrushStyle = bsClear;
+    cv->BrushColor = clBlue;
+    cv->TextOut(5, 20, QString("ab"));
+    EXPECT_EQ(cv->Pixel(5, 20), clWhite);
+}
+
+TEST(Canvas, FontSizeFollowsTheDeviceResolution)
+{
+    TBitmap b(10, 10);
+    b.Canvas()->Font.Name = "Courier New";
+    b.Canvas()->Font.SetSize(12);
+    EXPECT_EQ(b.Canvas()->FontPixelHeight(), 16);
+    b.Canvas()->Font.Height = -20;
+    EXPECT_EQ(b.Canvas()->FontPixelHeight(), 20);
+    // Courier New's metrics: every character 0.6 of the height wide.
+    b.Canvas()->Font.SetSize(12);
+    EXPECT_EQ(b.Canvas()->TextWidth(QString("MMMMMMMMMM")), 96);
+    EXPECT_EQ(b.Canvas()->TextWidth(QString("iiiiiiiiii")), 96);
+    EXPECT_GE(b.Canvas()->TextHeight(QString("x")), 16);
+
+    TPrinter p;
+    p.Canvas()->Font.Name = "Courier New";
+    p.Canvas()->Font.SetSize(12);
+    EXPECT_EQ(p.Canvas()->FontPixelHeight(), 100);   // 600 dpi
+    EXPECT_GE(p.Canvas()->TextHeight(QString("x")), 100);
+    EXPECT_LE(p.Canvas()->TextHeight(QString("x")), 125);
+}
+
+TEST(Canvas, SystemColoursResolveToFixedValues)
+{
+    EXPECT_EQ(ColorToRGB(clBtnFace), 0xF0F0F0u);
+    EXPECT_EQ(ColorToRGB(clAppWorkSpace), 0xABABABu);
+    EXPECT_EQ(ColorToRGB(0x00123456), 0x123456u);
+    TBitmap b(2, 2);
+    b.Canvas()->BrushColor = clAppWorkSpace;
+    b.Canvas()->FillClip();
+    EXPECT_EQ(b.Canvas()->Pixel(1, 1), 0xABABABu);
+}
+
+TEST(Printer, PdfJobWithPagesAndTextKeepsFontBetweenJobs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString path = dir.filePath("job.pdf");
+    TPrinter p;
+    p.SetOutputFile(path);
+    EXPECT_FALSE(p.Printing());
+    EXPECT_GT(p.PageWidth(), 4000);
+    EXPECT_GT(p.PageHeight(), p.PageWidth());
+    TCanvas* cv = p.Canvas();
+    cv->Font.Name = "Courier New";
+    cv->Font.SetSize(10);
+    int before = cv->TextWidth(QString("Протокол"));
+    EXPECT_GT(before, 0);
+    // Drawing outside a job goes nowhere and does not fail.
+    cv->TextOut(100, 100, QString("none"));
+
+    ASSERT_TRUE(p.BeginDoc());
+    EXPECT_TRUE(p.Printing());
+    EXPECT_EQ(p.PageNumber(), 1);
+    EXPECT_EQ(cv->TextWidth(QString("Протокол")), before);
+    cv->TextOut(200, 200, QString("Первая страница"));
+    p.NewPage();
+    EXPECT_EQ(p.PageNumber(), 2);
+    cv->BrushColor = clBlack;
+    cv->FillRect({200, 400, 600, 800});
+    cv->TextOut(200, 200, QString("Second page"));
+    p.EndDoc();
+    EXPECT_FALSE(p.Printing());
+    EXPECT_EQ(cv->Font.Name, "Courier New");
+    EXPECT_EQ(cv->Font.Size, 10);
+    EXPECT_EQ(cv->TextWidth(QString("Протокол")), before);
+
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(PdfPages(path), 2);
+    std::string text = PdfText(path);
+    EXPECT_NE(text.find("Первая страница"), std::string::npos) << text;
+    EXPECT_NE(text.find("Second page"), std::string::npos) << text;
+    EXPECT_EQ(text.find("none"), std::string::npos);
+}
+
+TEST(Printer, JobThatCannotStartLeavesThePrinterIdle)
+{
+    TPrinter p;
+    p.SetOutputFile("/nonexistent-dir/x/job.pdf");
+    EXPECT_FALSE(p.BeginDoc());
+    EXPECT_FALSE(p.Printing());
+    p.EndDoc();
+    p.NewPage();
+    EXPECT_FALSE(p.Printing());
+}
+
+}   // namespace
