@@ -34,22 +34,6 @@ struct LineCase {
     Points expected;
 };
 
-Points Column(int x, int y1, int y2)
-{
-    Points s;
-    for (int y = y1; y <= y2; ++y)
-        s.insert({x, y});
-    return s;
-}
-
-Points Row(int x1, int x2, int y)
-{
-    Points s;
-    for (int x = x1; x <= x2; ++x)
-        s.insert({x, y});
-    return s;
-}
-
 TEST(Primitives, ClampOntoTheUsableScreen)
 {
     const LineCase cases[] = {

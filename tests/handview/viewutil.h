@@ -101,6 +101,22 @@ inline Points PixelsOf(const TViewHDef& v, int index)
     return s;
 }
 
+inline Points Column(int x, int y1, int y2)
+{
+    Points s;
+    for (int y = y1; y <= y2; ++y)
+        s.insert({x, y});
+    return s;
+}
+
+inline Points Row(int x1, int x2, int y)
+{
+    Points s;
+    for (int x = x1; x <= x2; ++x)
+        s.insert({x, y});
+    return s;
+}
+
 inline const char* const GlyphNames[HandGlyphCount] = {
     "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "s0", "s1", "s2", "s3", "s4", "s5",
     "s6", "s7", "s8", "s9", "C", "Р", ".", "А", "В", "Ч", "У", "D", "G", "S", "-", "Д"};
