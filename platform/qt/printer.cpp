@@ -1,5 +1,6 @@
 #include "platform/qt/printer.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -103,8 +104,24 @@ bool TPrinter::ExecuteDialog(QWidget* parent, int fromPage, int toPage)
     return ok;
 }
 
+namespace {
+
+TPrinter* ProgramPrinter = nullptr;
+
+void DestroyProgramPrinter()
+{
+    delete ProgramPrinter;
+    ProgramPrinter = nullptr;
+}
+
+}   // namespace
+
 TPrinter& Printer()
 {
-    static TPrinter printer;
-    return printer;
+    // Made after the application object and gone with it, not at static destruction.
+    if (!ProgramPrinter) {
+        ProgramPrinter = new TPrinter;
+        qAddPostRoutine(DestroyProgramPrinter);
+    }
+    return *ProgramPrinter;
 }

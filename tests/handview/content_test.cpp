@@ -381,6 +381,32 @@ TEST(Gates, BarsAndArrows)
     }
 }
 
+TEST(Gates, ArrowHeadAtTheEndOfTheTraceArea)
+{
+    THandHeader h = PlainHeader();
+    h.GateStart = 1200;
+    h.GateLength = 500;
+    TViewHDef v;
+    std::vector<uint8_t> trace(140, 0);
+    PrepareScreen(v, &h, trace.data(), trace.size(), Screen::Normal, false);
+    v.DrawGrid();
+    v.DrawAScan();
+    v.DrawGates();
+    // Columns 134..141, rows 44 down to 35: the bar covers the grid row 40.
+    EXPECT_EQ(Dump(v, 134, 44, 8, 10), (std::vector<std::string>{
+                                           "........",
+                                           "...2....",
+                                           "....2...",
+                                           ".....2..",
+                                           "4444444.",
+                                           "4444444.",
+                                           ".....2..",
+                                           "....2...",
+                                           "...2....",
+                                           "........",
+                                       }));
+}
+
 TEST(Gates, LabelsByLocale)
 {
     struct Case {
