@@ -176,15 +176,19 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (!p || x2 <= x1 || y2 <= y1)
         return;
     ApplyPen(p, true);
-    if (BrushStyle == bsSolid)
-        p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(BrushColor));
     if (PenWidth <= 1) {
-        // A one-pixel outline on the edge pixels of the same area.
-        if (x2 - x1 == 1 || y2 - y1 == 1)
+        // A one-pixel outline on the edge pixels, the brush inside it: each
+        // pixel once, so that the pen mode applies to it once.
+        if (x2 - x1 <= 2 || y2 - y1 <= 2) {
             p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(PenColor));
-        else
-            p->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+            return;
+        }
+        if (BrushStyle == bsSolid)
+            p->fillRect(QRect(x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2), ToQColor(BrushColor));
+        p->drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
     } else {
+        if (BrushStyle == bsSolid)
+            p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(BrushColor));
         QPen pen = p->pen();
         pen.setJoinStyle(Qt::MiterJoin);
         p->setPen(pen);

@@ -128,6 +128,21 @@ TEST(Canvas, RectangleCoversLeftTopUpToRightBottom)
     EXPECT_EQ(c.Canvas()->Pixel(4, 1), clBlue);
 }
 
+TEST(Canvas, XorRectangleTouchesEachPixelOnce)
+{
+    TBitmap b(10, 10);
+    TCanvas* cv = b.Canvas();
+    cv->PenMode = pmXor;
+    cv->PenColor = 0x0000FF;
+    cv->BrushColor = 0x00FF00;
+    cv->Rectangle(1, 1, 7, 6);
+    EXPECT_EQ(cv->Pixel(1, 1), 0xFFFF00u);   // white ^ pen
+    EXPECT_EQ(cv->Pixel(6, 5), 0xFFFF00u);
+    EXPECT_EQ(cv->Pixel(3, 3), 0xFF00FFu);   // white ^ brush
+    cv->Rectangle(1, 1, 7, 6);
+    EXPECT_TRUE(Inked(b).empty());
+}
+
 TEST(Canvas, TextIsPlacedByItsTopLeftCorner)
 {
     TBitmap b(120, 60);
