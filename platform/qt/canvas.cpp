@@ -176,6 +176,11 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (!p || x2 <= x1 || y2 <= y1)
         return;
     ApplyPen(p, true);
+    if (PenStyle == psClear) {
+        if (BrushStyle == bsSolid)
+            p->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(BrushColor));
+        return;
+    }
     if (PenWidth <= 1) {
         // A one-pixel outline on the edge pixels, the brush inside it: each
         // pixel once, so that the pen mode applies to it once.
@@ -210,7 +215,7 @@ void TCanvas::LineTo(int x, int y)
     penX_ = x;
     penY_ = y;
     QPainter* p = Painter();
-    if (!p || (x0 == x && y0 == y))
+    if (!p || (x0 == x && y0 == y) || PenStyle == psClear)
         return;
     ApplyPen(p, true);
     if (PenWidth > 1) {

@@ -23,6 +23,7 @@ struct TRect {
 
 enum TPenMode { pmCopy, pmXor, pmNotXor };
 enum TBrushStyle { bsSolid, bsClear };
+enum TPenStyle { psSolid, psClear };
 
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
@@ -54,10 +55,12 @@ public:
     TColor PenColor = clBlack;
     int PenWidth = 1;
     TPenMode PenMode = pmCopy;
+    TPenStyle PenStyle = psSolid;   // psClear: lines and outlines are not drawn
 
     void FillRect(const TRect& r);             // brush colour, copy mode
     void FillClip() { FillRect(ClipRect()); }
     // Outline in the pen, inside in the brush; covers Left..Right-1, Top..Bottom-1.
+    // Without a pen the brush alone fills the same area.
     void Rectangle(int x1, int y1, int x2, int y2);
     void MoveTo(int x, int y);
     void LineTo(int x, int y);                 // the end point is not drawn

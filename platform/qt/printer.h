@@ -39,6 +39,8 @@ public:
     bool ExecuteDialog(QWidget* parent, int fromPage = 0, int toPage = 0);
 
     QPrinter* QtPrinter() { return printer_.get(); }
+    // The job's painter, for components that draw themselves; null outside a job.
+    QPainter* Painter() { return painter_.get(); }
 
 private:
     void Refresh();

@@ -128,6 +128,22 @@ TEST(Canvas, RectangleCoversLeftTopUpToRightBottom)
     EXPECT_EQ(c.Canvas()->Pixel(4, 1), clBlue);
 }
 
+TEST(Canvas, ClearPenLeavesOutlinesAndLinesOut)
+{
+    TBitmap b(10, 10);
+    TCanvas* cv = b.Canvas();
+    cv->PenStyle = psClear;
+    cv->PenColor = clBlue;
+    cv->BrushColor = clRed;
+    cv->Rectangle(2, 2, 6, 5);
+    EXPECT_EQ(Inked(b), Box(2, 2, 6, 5));
+    EXPECT_EQ(cv->Pixel(2, 2), clRed);
+    cv->MoveTo(0, 8);
+    cv->LineTo(9, 8);
+    EXPECT_EQ(cv->Pixel(3, 8), clWhite);
+    EXPECT_EQ(cv->PenX(), 9);
+}
+
 TEST(Canvas, XorRectangleTouchesEachPixelOnce)
 {
     TBitmap b(10, 10);
