@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 #include "tests/reader/readerfixture.h"
 
@@ -192,4 +193,79 @@ TEST_F(ReaderTest, RefusedObjectBlockDoesNotShiftNextTrace)
     EXPECT_EQ(block[0], 0x77);
     EXPECT_EQ(std::memcmp(block, good.trace.data(), 140), 0);
     EXPECT_EQ(HandHeader.ObjectName[0], 0);
+}
+
+namespace {
+
+size_t OpenDescriptors()
+{
+    size_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
+
+}   // namespace
+
+// Refused files are closed; an accepted one is closed by ReadResultData, or
+// by the next accepted file when its data was never read.
+TEST_F(ReaderTest, NoStreamLeftOpen)
+{
+    HandFileSpec kind7;
+    kind7.beforeSum = {{2, 7}};
+    HandFileSpec badSum;
+    badSum.sumDelta = 1;
+    HandFileSpec longer;
+    longer.extraBytes = 1;
+    AutoFileSpec autoSum;
+    autoSum.sumDelta = 1;
+    const std::string files[] = {
+        Write("k7.dhn", BuildHandFile(kind7)), Write("s.dhn", BuildHandFile(badSum)),
+        Write("l.dhn", BuildHandFile(longer)), Write("e.dht", BuildHandFile(HandFileSpec{})),
+        Write("s.dau", BuildAutoFile(autoSum)),
+    };
+    const std::string good = Write("g.dhn", BuildHandFile(HandFileSpec{}));
+    const size_t before = OpenDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& f : files)
+            EXPECT_EQ(ReadResultFile(f), -1) << f;
+        EXPECT_EQ(ReadResultFile(good), 0);
+        EXPECT_EQ(ReadResultFile(good), 0);   // data of the first never read
+    }
+    std::free(ReadResultData());
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// The extension is taken from the file name, not from a dotted folder.
+TEST_F(ReaderTest, ExtensionIgnoresFolderDots)
+{
+    const std::string sub = Path("run.dhn");
+    ASSERT_TRUE(std::filesystem::create_directory(sub));
+    const std::string path = WriteFixture(sub, "record", BuildHandFile(HandFileSpec{}));
+    EXPECT_EQ(ReadResultFile(path), -1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{std::string(Dorvres::_errorext) + path});
+}
+
+// A data part beyond any instrument's memory is refused like a short read,
+// before anything is allocated for it.
+TEST_F(ReaderTest, OversizedDataPartRefused)
+{
+    AutoFileSpec spec;
+    spec.SetData(Bytes());
+    const std::string path = Write("huge.dau", BuildAutoFile(spec));
+    ASSERT_EQ(truncate(path.c_str(), off_t(128 + MaxDataPartBytes + 1)), 0);   // sparse
+    ASSERT_EQ(ReadResultFile(path), 0);
+    EXPECT_EQ(ReadResultData(&blockSize), nullptr);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_errread});
+    // Exactly the limit is read.
+    messages.Clear();
+    ASSERT_EQ(truncate(path.c_str(), off_t(128 + MaxDataPartBytes)), 0);
+    ASSERT_EQ(ReadResultFile(path), 0);
+    block = ReadResultData(&blockSize);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(blockSize, MaxDataPartBytes);
+    EXPECT_EQ(AutoFlawHeader.ItemsRead, MaxDataPartBytes);
+    EXPECT_TRUE(messages.shown.empty());
 }
