@@ -37,7 +37,6 @@ std::string LargestThickFile()
 {
     AutoFileSpec spec;
     spec.kind = AutoThick;
-    spec.channels = 4;
     spec.length = 65535;
     static const std::string path = WriteFixture(BenchFolder().dir, "thick.dtm", BuildAutoFile(spec));
     return path;

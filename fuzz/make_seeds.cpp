@@ -82,7 +82,6 @@ int main(int argc, char** argv)
     automatic("flaw-short", a);
     a = AutoFileSpec{};
     a.kind = AutoThick;
-    a.channels = 4;
     a.length = 200;
     a.sensorOffsets[1] = 200;
     automatic("thick", a);

@@ -75,7 +75,6 @@ TEST_F(ReaderTest, ExtensionMustMatchKind)
         } else {
             AutoFileSpec spec;
             spec.kind = r.kind;
-            spec.channels = r.kind == AutoThick ? 4 : 3;
             file = BuildAutoFile(spec);
         }
         const int rc = Open(r.name, file);
@@ -115,7 +114,7 @@ TEST_F(ReaderTest, RefusalsKeepTheShownState)
     AutoFileSpec autoSum;
     autoSum.sumDelta = 1;
     AutoFileSpec autoCut;
-    autoCut.extraBytes = -long(autoCut.length) * autoCut.channels * 2 - 10;   // ends inside the header
+    autoCut.extraBytes = -long(autoCut.length) * AutoChannels(autoCut) * 2 - 10;   // ends inside the header
     const Row rows[] = {
         {"hand checksum", "s.dhn", BuildHandFile(badSum), Dorvres::_errchecksum},
         {"hand longer", "l.dhn", BuildHandFile(longer), Dorvres::_errlength},
@@ -129,7 +128,6 @@ TEST_F(ReaderTest, RefusalsKeepTheShownState)
 
     AutoFileSpec thick;
     thick.kind = AutoThick;
-    thick.channels = 4;
     thick.sensorOffsets[2] = 200;
     thick.temperature = 250;
     HandFileSpec hand;
@@ -166,7 +164,6 @@ TEST_F(ReaderTest, ManualRefusedAfterThicknessKeepsIt)
 {
     AutoFileSpec thick;
     thick.kind = AutoThick;
-    thick.channels = 4;
     thick.length = 30;
     ASSERT_EQ(Load("t.dtm", BuildAutoFile(thick)), 0);
     const std::string before = DumpThick(AutoThickHeader);
