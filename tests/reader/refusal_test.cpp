@@ -1,5 +1,6 @@
 // Refusals of ReadResultFile: each with its exact message (or none), and
 // the decoded state of the file on show left as it was.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -47,11 +48,15 @@ TEST_F(ReaderTest, OpenFailure)
 {
     const std::string missing = Path("missing.dhn");
     EXPECT_EQ(ReadResultFile(missing), -1);
-    // A folder is no file either.
+    // A folder is no file either, and a pipe must not block the reader.
     EXPECT_EQ(ReadResultFile(dir), -1);
-    ASSERT_EQ(messages.shown.size(), 2u);
+    const std::string pipe = Path("pipe.dhn");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(ReadResultFile(pipe), -1);
+    ASSERT_EQ(messages.shown.size(), 3u);
     EXPECT_EQ(messages.shown[0].text, "   Файл: \n" + missing + "\n Открыть невозможно");
     EXPECT_EQ(messages.shown[1].text, "   Файл: \n" + dir + "\n Открыть невозможно");
+    EXPECT_EQ(messages.shown[2].text, "   Файл: \n" + pipe + "\n Открыть невозможно");
     EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
 }
 
