@@ -69,3 +69,19 @@ int StartProgram(const std::string& path)
         return StartOk;
     return err == ENOENT || err == ENOTDIR ? StartFileNotFound : StartFailed;
 }
+
+std::string CurrentDirectory()
+{
+    std::string buf(256, '\0');
+    for (;;) {
+        if (getcwd(&buf[0], buf.size()))
+            return std::string(buf.c_str());
+        if (errno != ERANGE)
+            return "";
+        buf.resize(buf.size() * 2);
+    }
+}
+
+bool ChangeDirectory(const std::string& folder) { return !folder.empty() && chdir(folder.c_str()) == 0; }
+
+bool FileExists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }

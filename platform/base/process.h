@@ -18,3 +18,8 @@ std::string ProgramPath();
 // as soon as the program has started (or failed to), waits for nothing else
 // and leaves no zombie behind.
 int StartProgram(const std::string& path);
+
+// The process's current directory, whatever its length; empty when it cannot be told.
+std::string CurrentDirectory();
+bool ChangeDirectory(const std::string& folder);
+bool FileExists(const std::string& path);
