@@ -123,6 +123,9 @@ public:
 
     // The history box's entries.
     QStringList History() const;
+    // Shows or hides a widget of the tool bar.
+    void SetToolVisible(QWidget* button, bool visible);
+    bool ToolVisible(QWidget* button) const;
 
 public slots:
     void FormCreate();
@@ -179,9 +182,6 @@ private:
     void BuildHeaderStrip();
     void BuildReportTab();
 
-    // Shows or hides a widget of the tool bar.
-    void SetToolVisible(QWidget* button, bool visible);
-    bool ToolVisible(QWidget* button) const;
     void SetToolPicture(QToolButton* button, int picture);
     // The folder step of a file that has been read.
     void FolderStep();
