@@ -28,6 +28,8 @@
 #include "viewer/forms/mainform.h"
 #include "viewer/reader/resultreader.h"
 #include "viewer/res/dorvres.h"
+#include "platform/base/inifile.h"
+#include "platform/base/numberformat.h"
 
 class MainWindowTest : public ::testing::Test {
 protected:
