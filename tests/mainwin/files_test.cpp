@@ -236,7 +236,6 @@ TEST_F(MainWindowTest, SwitchingByPickingAnEntry)
     const std::string hand = Hand("a.dhn"), flaw = Auto("b.dau");
     Open(hand);
     Open(flaw);
-    uint8_t* before = DataBuffer;
     Pick(0);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(CurrentFile, hand);
@@ -244,7 +243,6 @@ TEST_F(MainWindowTest, SwitchingByPickingAnEntry)
     EXPECT_FALSE(Shown(f->ADPanel));
     EXPECT_TRUE(IsHandFlaw);
     EXPECT_EQ(DataBufferSize, 140u);
-    (void)before;
     EXPECT_EQ(f->FileNameBox->count(), 2);
 }
 
@@ -410,8 +408,6 @@ TEST_F(MainWindowTest, LegendToggle)
 
     // Another thickness file with the legend open: hidden, released, then shown again.
     bool sawHidden = false;
-    QObject watcher;
-    LegendForm->installEventFilter(&watcher);
     struct Spy : QObject {
         bool* hidden;
         bool eventFilter(QObject*, QEvent* e) override
