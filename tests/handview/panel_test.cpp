@@ -1,152 +1,200 @@
+// The manual view in the main window: set-up, zoom commands, printing and
+// the data block's lifetime.
 #include <QApplication>
+#include <QFile>
 #include <QScrollArea>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "handview/testutil.h"
 #include "handview/viewutil.h"
-#include "platform/base/messages.h"
+#include "mainwin/mainwinfixture.h"
 #include "platform/qt/printer.h"
-#include "viewer/forms/handviewpanel.h"
+#include "viewer/forms/handview.h"
 
 namespace {
 
-class PanelTest : public ::testing::Test {
+class HandWindowTest : public MainWindowTest {
 protected:
-    void Show(Screen screen, uint8_t flags = 0x40)
+    TMainForm* CreateShown()
     {
-        IsExtendedFormat = screen != Screen::Normal;
-        IsHandThick = false;
-        IsHandFlaw = true;
-        header = PlainHeader(screen);
-        header.Flags = flags;
-        trace.assign(header.TracePoints, 0);
-        for (size_t i = 0; i < trace.size(); ++i)
-            trace[i] = uint8_t((i * 9) % 250);
-        panel.resize(900, 700);
-        panel.show();
+        TMainForm* f = Create();
+        f->resize(1100, 900);
+        f->show();
         QApplication::processEvents();
-        panel.ShowRdefDat(&header, trace.data(), trace.size());
-        QApplication::processEvents();
-        panel.FlushResize();
+        return f;
     }
 
-    void TearDown() override { HDefView.Detach(); }
+    void OpenHand(const std::string& name, const HandFileSpec& spec)
+    {
+        Open(Hand(name, spec));
+        QApplication::processEvents();
+        MainForm->HandView->FlushResize();
+    }
 
-    THandHeader header;
-    std::vector<uint8_t> trace;
-    THandViewPanel panel;
+    QImage Picture() const { return MainForm->HDImage->pixmap().toImage(); }
+    QImage Protocol() const { return MainForm->HDLImage->pixmap().toImage(); }
 };
 
-TEST_F(PanelTest, PictureAndProtocolImages)
+HandFileSpec Wide()
 {
-    Show(Screen::Normal);
+    HandFileSpec spec;
+    spec.format = HandFormat::Extended;
+    spec.tracePoints = 220;
+    return spec;
+}
+
+TEST_F(HandWindowTest, OpenedFileShowsPictureAndProtocol)
+{
+    TMainForm* f = CreateShown();
+    OpenHand("a.dhn", HandFileSpec());
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text;
     EXPECT_EQ(HDefView.Width, 160);
+    EXPECT_EQ(HDefView.Height, 80);
     EXPECT_EQ(HDefView.ZoomX, 3);
-    EXPECT_EQ(panel.HDLImage->height(), 160);
-    EXPECT_EQ(panel.ProtocolBitmap().Width(), panel.HDLImage->width());
-    EXPECT_EQ(panel.ProtocolBitmap().Height(), 160);
-    // The picture fills at least the visible part of the scroll box.
-    QSize view = panel.HDScrollBox->maximumViewportSize();
-    EXPECT_GE(panel.PictureBitmap().Width(), view.width());
-    EXPECT_GE(panel.PictureBitmap().Height(), view.height());
-    EXPECT_EQ(panel.HDImage->width(), panel.PictureBitmap().Width());
+    QImage picture = Picture();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(f->HDImage->size(), picture.size());
+    EXPECT_GE(picture.width(), f->HDScrollBox->maximumViewportSize().width());
     // Column 0's top grid dot (row 79) at the picture's top-left block.
-    EXPECT_EQ(panel.PictureBitmap().Canvas()->Pixel(21, 11), HDPalette[1]);
-    EXPECT_EQ(panel.ProtocolBitmap().Canvas()->Pixel(panel.ProtocolBitmap().Width() - 1, 159),
-              ColorToRGB(clBtnFace));
+    EXPECT_EQ(picture.pixelColor(21, 11), ToQColor(HDPalette[1]));
+    QImage protocol = Protocol();
+    EXPECT_EQ(protocol.height(), 160);
+    EXPECT_EQ(protocol.width(), f->HDLImage->width());
+    EXPECT_EQ(protocol.pixelColor(protocol.width() - 1, 159), ToQColor(clBtnFace));
+
+    HandFileSpec tcg;
+    tcg.flags = 0x01;
+    OpenHand("b.dhn", tcg);
+    EXPECT_EQ(Protocol().height(), 230);
 }
 
-TEST_F(PanelTest, TimeCorrectedGainGetsTheTallProtocol)
+TEST_F(HandWindowTest, ZoomCommandsAndTheirButtons)
 {
-    Show(Screen::Normal, 0x41);
-    EXPECT_EQ(panel.HDLImage->height(), 230);
-    EXPECT_EQ(panel.ProtocolBitmap().Height(), 230);
-}
-
-TEST_F(PanelTest, LargestZoomIsNotCut)
-{
-    Show(Screen::Extended220);
-    bool limit = false;
-    for (int i = 0; i < 7; ++i) {
-        limit = panel.ZoomIn();
-        EXPECT_EQ(limit, i == 6) << i;
+    TMainForm* f = CreateShown();
+    OpenHand("w.dhn", Wide());
+    EXPECT_EQ(HDefView.Width, 240);
+    for (int i = 0; i < 6; ++i) {
+        f->AIncrease->trigger();
+        EXPECT_TRUE(f->ToolIncBttn->isEnabled()) << i;
     }
+    f->AIncrease->trigger();
     EXPECT_EQ(HDefView.ZoomX, 10);
-    EXPECT_GE(panel.PictureBitmap().Width(), 20 + 2400);
-    EXPECT_GE(panel.PictureBitmap().Height(), 10 + 1260);
-    // The raster's bottom-right pixel, far beyond a 2000 x 994 surface.
+    EXPECT_FALSE(f->ToolIncBttn->isEnabled());
+    // The whole picture at zoom 10: 20 + 2400 across, 10 + 1260 down, with its
+    // bottom-right raster pixel painted (a 2000 x 994 surface would cut it).
+    QImage picture = Picture();
+    EXPECT_GE(picture.width(), 2440);
+    EXPECT_GE(picture.height(), 1280);
     HDefView.Pixels[239][0] = 4;
-    panel.ZoomOut();
-    panel.ZoomIn();
-    EXPECT_EQ(panel.PictureBitmap().Canvas()->Pixel(20 + 2395, 10 + 1255), HDPalette[4]);
-    for (int i = 0; i < 9; ++i)
-        limit = panel.ZoomOut();
-    EXPECT_TRUE(limit);
+    f->ADecrease->trigger();
+    EXPECT_TRUE(f->ToolIncBttn->isEnabled());
+    f->AIncrease->trigger();
+    EXPECT_EQ(Picture().pixelColor(20 + 2395, 10 + 1255), ToQColor(HDPalette[4]));
+    f->ADecrease->trigger();
+
+    // A new manual file starts at zoom 3; two steps down reach 1.
+    OpenHand("n.dhn", HandFileSpec());
+    EXPECT_EQ(HDefView.ZoomX, 3);
+    EXPECT_TRUE(f->ToolIncBttn->isEnabled());
+    f->ADecrease->trigger();
+    EXPECT_TRUE(f->ToolDecBttn->isEnabled());
+    f->ADecrease->trigger();
     EXPECT_EQ(HDefView.ZoomX, 1);
+    EXPECT_FALSE(f->ToolDecBttn->isEnabled());
+    f->AIncrease->trigger();
+    EXPECT_TRUE(f->ToolDecBttn->isEnabled());
 }
 
-TEST_F(PanelTest, ReleasedDataIsNoLongerDrawn)
+TEST_F(HandWindowTest, AnotherKindFreesTheBlockAndTheEngineForgetsIt)
 {
-    Show(Screen::Normal);
-    panel.ReleaseData();
-    trace.assign(trace.size(), 0xEE);   // what a freed block may hold
-    trace.clear();
-    trace.shrink_to_fit();
-    panel.resize(950, 650);
-    QApplication::processEvents();
-    panel.FlushResize();
-    panel.Redraw();
+    TMainForm* f = CreateShown();
+    OpenHand("a.dhn", HandFileSpec());
+    EXPECT_EQ(HDefView.AScan, DataBuffer);
+    Open(Auto("c.dau"));
     EXPECT_EQ(HDefView.AScan, nullptr);
     EXPECT_EQ(HDefView.Header, nullptr);
+    // A redraw now (a resize, a colour change) reads nothing freed.
+    f->HandView->Redraw();
+    f->resize(900, 700);
+    QApplication::processEvents();
+    f->HandView->FlushResize();
     EXPECT_TRUE(PixelsOf(HDefView, 2).empty());
-    EXPECT_EQ(panel.PictureBitmap().Canvas()->Pixel(2, 2), ColorToRGB(clAppWorkSpace));
+    // Back to a manual file: drawn from its own block.
+    OpenHand("b.dhn", HandFileSpec());
+    EXPECT_EQ(HDefView.AScan, DataBuffer);
+    EXPECT_FALSE(PixelsOf(HDefView, 2).empty());
 }
 
-TEST_F(PanelTest, EmptySweepMessageComesFromTheHandlerNotFromPainting)
+TEST_F(HandWindowTest, EmptySweepIsToldByTheHandlersNotByPainting)
 {
-    RecordingMessages messages;
-    Show(Screen::Normal);
-    size_t afterShow = messages.shown.size();
-    EXPECT_EQ(afterShow, 0u);
-    header.SweepEnd = header.SweepStart;
-    panel.Redraw();
-    EXPECT_EQ(messages.shown.size(), 1u);
-    // Painting the widgets shows only the bitmaps.
-    panel.repaint();
+    TMainForm* f = CreateShown();
+    HandFileSpec spec;
+    spec.sweepStart = spec.sweepEnd = 500;
+    OpenHand("e.dhn", spec);
+    size_t shown = messages.shown.size();
+    ASSERT_GE(shown, 1u);
+    EXPECT_EQ(messages.shown[0].text, Dorvres::_errorform);
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    f->HDImage->repaint();
+    f->HDLImage->repaint();
     QApplication::processEvents();
-    EXPECT_EQ(messages.shown.size(), 1u);
-    // A burst of resizes redraws once.
-    panel.resize(800, 600);
-    panel.resize(810, 610);
-    panel.resize(820, 620);
+    EXPECT_EQ(messages.shown.size(), shown);
+    // A burst of resizes builds the picture once more.
+    f->resize(1000, 800);
+    f->resize(1010, 810);
+    f->resize(1020, 820);
     QApplication::processEvents();
-    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown.size(), shown + 1);
+    EXPECT_TRUE(PixelsOf(HDefView, 4).empty());
 }
 
-TEST_F(PanelTest, PrintsOnePageAndComesBack)
+class HandPrintTest : public HandWindowTest {
+protected:
+    void SetUp() override
+    {
+        HandWindowTest::SetUp();
+        ASSERT_TRUE(out.isValid());
+        pdf = out.filePath("print.pdf");
+        Printer().SetOutputFile(pdf);
+    }
+    void TearDown() override
+    {
+        Printer().SetOutputFile(QString());
+        HandWindowTest::TearDown();
+    }
+    QTemporaryDir out;
+    QString pdf;
+};
+
+TEST_F(HandPrintTest, PrintCommandPrintsOnePageWithTheReport)
 {
-    Show(Screen::Extended144);
-    QTemporaryDir dir;
-    TPrinter printer;
-    QString pdf = dir.filePath("p.pdf");
-    printer.SetOutputFile(pdf);
-    THandReport report;
-    report.Protocol = "77";
-    report.Object = "Объект A";
-    report.Conclusion = {"Годен"};
-    report.Inspector = "Сидоров";
-    panel.Print(report, printer);
-    EXPECT_EQ(PdfPages(pdf), 1);
+    TMainForm* f = CreateShown();
+    int dialogs = 0;
+    bool answer = false;
+    f->RunPrintDialog = [&] {
+        ++dialogs;
+        return answer;
+    };
+    HandFileSpec spec;
+    spec.objectBlock = true;
+    OpenHand("p.dhn", spec);
+    f->ProtEdt->setText("15");
+    f->DefEdt->setText("Кузнецов");
+    f->ZaklMem->setPlainText("Годен\nбез замечаний");
+    f->APrnt->trigger();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(QFile::exists(pdf));   // cancelled: nothing printed
+    answer = true;
+    f->APrnt->trigger();
+    ASSERT_EQ(PdfPages(pdf), 1);
     std::string text = PdfText(pdf);
-    EXPECT_NE(text.find("Протокол №: 77"), std::string::npos);
-    EXPECT_NE(text.find("Дефектоскопист: Сидоров"), std::string::npos);
-    EXPECT_EQ(HDefView.Canvas, panel.PictureBitmap().Canvas());
-    EXPECT_EQ(HDefView.ProtocolCanvas, panel.ProtocolBitmap().Canvas());
+    for (const char* line : {"Протокол №: 15", "Объект: Object 1", "Заключение:Годен", "без замечаний",
+                             "Дефектоскопист: Кузнецов"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_EQ(HDefView.ZoomX, 3);
-    EXPECT_EQ(HDefView.PrintTarget, nullptr);
+    EXPECT_EQ(HDefView.Printing, 0);
+    EXPECT_FALSE(Printer().Printing());
+    EXPECT_EQ(Picture().pixelColor(21, 11), ToQColor(HDPalette[1]));
 }
 
 }   // namespace

@@ -28,11 +28,13 @@
 #include "platform/base/messages.h"
 #include "platform/base/process.h"
 #include "platform/qt/actionpictures.h"
+#include "platform/qt/printer.h"
 #include "viewer/core/history.h"
 #include "viewer/core/palettes.h"
 #include "viewer/core/viewerglobals.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/appforms.h"
+#include "viewer/forms/handview.h"
 #include "viewer/forms/legendform.h"
 #include "viewer/reader/resultreader.h"
 #include "viewer/res/dorvres.h"
@@ -425,6 +427,7 @@ void TMainForm::BuildViews()
     mainLayout->addWidget(HDScrollBox, 1);
     mainLayout->addWidget(HDLImage);
     HDMainPanel->hide();
+    HandView = new THandView(HDScrollBox, HDImage, HDLImage, this);
 
     ADPanel = new QFrame(ViewArea);
     ADPanel->setObjectName("ADPanel");
@@ -641,6 +644,7 @@ void TMainForm::FolderStep()
 
 void TMainForm::FreeHeldData()
 {
+    HandView->ReleaseData();
     std::free(DataBuffer);
     DataBuffer = nullptr;
     DataBufferSize = 0;
@@ -993,9 +997,48 @@ void TMainForm::ResToolBtnClick()
 
 // ---------------------------------------------------------------- later work
 
-void TMainForm::AIncreaseExecute() {}
-void TMainForm::ADecreaseExecute() {}
-void TMainForm::APrntExecute() {}
+void TMainForm::AIncreaseExecute()
+{
+    if (IsHandFlaw || IsHandThick) {
+        if (HandView->ZoomIn()) {
+            ToolIncBttn->setEnabled(false);
+            SetToolPicture(ToolIncBttn, 27);
+        } else if (!ToolDecBttn->isEnabled()) {
+            ToolDecBttn->setEnabled(true);
+            SetToolPicture(ToolDecBttn, 24);
+        }
+    }
+}
+
+void TMainForm::ADecreaseExecute()
+{
+    if (IsHandFlaw || IsHandThick) {
+        if (HandView->ZoomOut()) {
+            ToolDecBttn->setEnabled(false);
+            SetToolPicture(ToolDecBttn, 25);
+        } else if (!ToolIncBttn->isEnabled()) {
+            ToolIncBttn->setEnabled(true);
+            SetToolPicture(ToolIncBttn, 26);
+        }
+    }
+}
+
+void TMainForm::APrntExecute()
+{
+    LoadReport(shownFile_);
+    if (IsHandFlaw || IsHandThick) {
+        bool confirmed = RunPrintDialog ? RunPrintDialog() : Printer().ExecuteDialog(this, 1, 1);
+        if (confirmed) {
+            const ReportFields fields = ReportFieldsOfForm();
+            THandReport report;
+            report.Protocol = fields.prot;
+            report.Object = fields.obj;
+            report.Conclusion = fields.zakl;
+            report.Inspector = fields.def;
+            HandView->Print(report, Printer());
+        }
+    }
+}
 void TMainForm::AViewExecute() {}
 void TMainForm::AShowTableExecute() {}
 void TMainForm::AShowGraphExecute() {}
@@ -1016,7 +1059,7 @@ void TMainForm::ADN6Click() {}
 void TMainForm::ADN7Click() {}
 void TMainForm::ADN12Click() {}
 void TMainForm::ADN13Click() {}
-void TMainForm::HDefPanelResize() {}
+void TMainForm::HDefPanelResize() { HandView->PanelResized(); }
 void TMainForm::ADPanelResize() {}
 void TMainForm::ADtbVertZoomInClick() {}
 void TMainForm::ADtbVertZoomOutClick() {}

@@ -25,6 +25,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class THandView;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -62,6 +63,7 @@ public:
     QLabel* HDLImage;
     QScrollArea* HDScrollBox;
     QLabel* HDImage;
+    THandView* HandView = nullptr;   // draws the manual view into HDImage and HDLImage
     QFrame* ADPanel;
     QLabel* ADImage;
     QScrollBar* ADScrollBar1;
@@ -100,6 +102,8 @@ public:
     std::string FetchFolder;
     // Runs the open dialog in `folder`; returns the names chosen (none on cancel).
     std::function<QStringList(const QString& folder)> RunOpenDialog;
+    // Runs the print dialog PtrDlg (pages 1 to 1); true on OK. Unset: the printer's dialog.
+    std::function<bool()> RunPrintDialog;
 
     // Back to the empty layout.
     void ResetView();

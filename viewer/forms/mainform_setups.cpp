@@ -15,6 +15,7 @@
 #include "viewer/core/viewerglobals.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/appforms.h"
+#include "viewer/forms/handview.h"
 #include "viewer/forms/legendform.h"
 #include "viewer/forms/mainform.h"
 #include "viewer/reader/resultreader.h"
@@ -90,6 +91,7 @@ void TMainForm::ShowRdefDat()
         a->setVisible(true);
     HDLImage->setFixedHeight((h.Flags & 3) == 1 ? 230 : 160);
     HDefPanel->show();
+    HandView->Show(&HandHeader, DataBuffer, DataBufferSize);
 }
 
 void TMainForm::ShowAflawDat()

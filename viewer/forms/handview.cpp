@@ -1,0 +1,147 @@
+#include "viewer/forms/handview.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/qt/printer.h"
+#include "viewer/core/handsetup.h"
+#include "viewer/core/palettes.h"
+
+namespace {
+
+void SetProtocolFont(TCanvas* canvas)
+{
+    canvas->Font.SetSize(12);
+    canvas->Font.Color = HDPalette[5];
+    canvas->Font.Name = "Courier New";
+}
+
+}   // namespace
+
+THandView::THandView(QScrollArea* scrollBox, QLabel* image, QLabel* protocolImage, QObject* parent)
+    : QObject(parent), scrollBox_(scrollBox), image_(image), protocolImage_(protocolImage)
+{
+    image_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    protocolImage_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+THandView::~THandView()
+{
+    // The engine is global and outlives these bitmaps.
+    if (HDefView.Canvas == picture_.Canvas())
+        HDefView.Canvas = nullptr;
+    if (HDefView.ProtocolCanvas == protocol_.Canvas())
+        HDefView.ProtocolCanvas = nullptr;
+}
+
+void THandView::SizePicture(int zoom)
+{
+    // Room for the whole picture at this zoom, and at least the visible area,
+    // which the background colour fills.
+    QSize view = scrollBox_->maximumViewportSize();
+    int w = std::max(view.width(), HDefView.SurfaceWidth(zoom));
+    int h = std::max(view.height(), HDefView.SurfaceHeight(zoom));
+    if (picture_.Width() != w || picture_.Height() != h)
+        picture_.SetSize(w, h);
+}
+
+void THandView::Publish()
+{
+    const QImage& picture = picture_.Image();
+    image_->setPixmap(QPixmap::fromImage(picture));
+    image_->resize(picture.size());
+    protocolImage_->setPixmap(QPixmap::fromImage(protocol_.Image()));
+}
+
+void THandView::Show(const THandHeader* header, const uint8_t* data, size_t size)
+{
+    AttachHandFile(HDefView, header, data, size);
+    protocol_.SetSize(std::max(protocolImage_->width(), 1), std::max(protocolImage_->height(), 1));
+    protocol_.Canvas()->BrushColor = clAppWorkSpace;
+    protocol_.Canvas()->FillClip();
+    HDefView.ProtocolCanvas = protocol_.Canvas();
+    SetProtocolFont(HDefView.ProtocolCanvas);
+    SizePicture(HDefView.ZoomX);
+    HDefView.SetCanvas(picture_.Canvas());
+    LoadHandGlyphs(HDefView);
+    shown_ = true;
+    HDefView.DrawAll();
+    Publish();
+}
+
+void THandView::ReleaseData() { HDefView.Detach(); }
+
+void THandView::Redraw()
+{
+    if (!shown_)
+        return;
+    SizePicture(HDefView.ZoomX);
+    HDefView.Redraw();
+    Publish();
+}
+
+bool THandView::ZoomIn()
+{
+    SizePicture(std::min(HDefView.ZoomX + 1, TViewHDef::MaxZoom));
+    bool limit = HDefView.ZoomIn();
+    Publish();
+    return limit;
+}
+
+bool THandView::ZoomOut()
+{
+    SizePicture(std::max(HDefView.ZoomX - 1, 1));
+    bool limit = HDefView.ZoomOut();
+    Publish();
+    return limit;
+}
+
+void THandView::Print(const THandReport& report, TPrinter& printer)
+{
+    HDefView.Report = report;
+    HDefView.PrintTarget = &printer;
+    HDefView.Print();
+    HDefView.PrintTarget = nullptr;
+    Publish();
+}
+
+void THandView::PanelResized()
+{
+    // The redraw can show a message box: run it from the event loop, once per burst.
+    if (resizePending_)
+        return;
+    resizePending_ = true;
+    QTimer::singleShot(0, this, [this] { FlushResize(); });
+}
+
+void THandView::FlushResize()
+{
+    if (!resizePending_)
+        return;
+    resizePending_ = false;
+    Resize();
+}
+
+void THandView::Resize()
+{
+    if (!shown_)
+        return;
+    if (firstResize_) {
+        SizePicture(HDefView.ZoomX);
+        picture_.Canvas()->BrushColor = clBtnFace;
+        picture_.Canvas()->FillClip();
+        HDefView.SetCanvas(picture_.Canvas());
+        firstResize_ = false;
+    }
+    protocol_.SetSize(std::max(protocolImage_->width(), 1), std::max(protocolImage_->height(), 1));
+    protocol_.Canvas()->BrushColor = clAppWorkSpace;
+    protocol_.Canvas()->FillClip();
+    HDefView.ProtocolCanvas = protocol_.Canvas();
+    SetProtocolFont(HDefView.ProtocolCanvas);
+    SizePicture(HDefView.ZoomX);
+    HDefView.Redraw();
+    Publish();
+}
