@@ -70,6 +70,15 @@ void THandView::Show(const THandHeader* header, const uint8_t* data, size_t size
     shown_ = true;
     HDefView.DrawAll();
     Publish();
+    // The view has just been shown and its layout may not have settled: once it
+    // has, a surface of the wrong size is made anew.
+    QTimer::singleShot(0, this, [this] {
+        QSize view = scrollBox_->maximumViewportSize();
+        int w = std::max(view.width(), HDefView.SurfaceWidth(HDefView.ZoomX));
+        int h = std::max(view.height(), HDefView.SurfaceHeight(HDefView.ZoomX));
+        if (shown_ && (picture_.Width() != w || picture_.Height() != h))
+            PanelResized();
+    });
 }
 
 void THandView::ReleaseData() { HDefView.Detach(); }
