@@ -25,6 +25,9 @@ TPrinter::~TPrinter()
 
 void TPrinter::Refresh()
 {
+    // A PDF file is a whole page; a printer gives its printable area.
+    if (!printing_)
+        printer_->setFullPage(printer_->outputFormat() == QPrinter::PdfFormat);
     if (!printing_)
         canvas_.AttachPrinter(printer_.get(), PageWidth(), PageHeight());
 }

@@ -21,7 +21,7 @@ public:
     TPrinter& operator=(const TPrinter&) = delete;
 
     TCanvas* Canvas() { return &canvas_; }
-    int PageWidth() const;    // printable area, printer pixels
+    int PageWidth() const;    // printable area (a PDF: the whole page), printer pixels
     int PageHeight() const;
     int PageNumber() const { return pageNumber_; }
     bool Printing() const { return printing_; }

@@ -237,8 +237,9 @@ TEST(Printer, PdfJobWithPagesAndTextKeepsFontBetweenJobs)
     TPrinter p;
     p.SetOutputFile(path);
     EXPECT_FALSE(p.Printing());
-    EXPECT_GT(p.PageWidth(), 4000);
-    EXPECT_GT(p.PageHeight(), p.PageWidth());
+    // A PDF page is the whole A4 sheet at 600 dpi.
+    EXPECT_NEAR(p.PageWidth(), 4960, 3);
+    EXPECT_NEAR(p.PageHeight(), 7016, 3);
     TCanvas* cv = p.Canvas();
     cv->Font.Name = "Courier New";
     cv->Font.SetSize(10);

@@ -248,7 +248,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         pdf = dir.filePath("protocol.pdf");
         printer.SetOutputFile(pdf);
-        printer.QtPrinter()->setFullPage(true);
         header = ProtocolHeader();
         header.Temperature = 250;
         header.Flags = 0x41;
@@ -317,9 +316,11 @@ TEST_F(PrintTest, OnePageWithHeadingProtocolAndPicture)
     QImage page(png + ".png");
     ASSERT_FALSE(page.isNull());
     int pageWidth = printer.PageWidth(), pageHeight = printer.PageHeight();
+    // An A4 page at 600 dpi: zoom 18, the picture 346 pixels from the left.
     int z = std::min(pageWidth, pageHeight) / 270;
-    ASSERT_GE(z, 17);
+    ASSERT_EQ(z, 18);
     int textX = (pageWidth - 160 * z) / 6;
+    ASSERT_EQ(textX, 346);
     double scale = page.width() / double(pageWidth);
     // The heading's height is not known here: find the top of the picture by its
     // top-left pixel's column of the grid (row 79 is never drawn), so search the
