@@ -17,8 +17,16 @@ namespace {
 thread_local DWORD g_lastError = 0;
 DWORD g_tickOffset = 0;
 
-std::mutex g_timeoutsLock;
-std::map<HANDLE, COMMTIMEOUTS> g_timeouts;
+// Outlives every static port object that closes its handle at exit.
+struct TimeoutTable {
+    std::mutex lock;
+    std::map<HANDLE, COMMTIMEOUTS> table;
+};
+TimeoutTable& Timeouts()
+{
+    static TimeoutTable* t = new TimeoutTable;
+    return *t;
+}
 
 DWORD ErrorOfErrno(int e)
 {
@@ -144,8 +152,8 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
         ioctl(fd, TIOCEXCL);
     }
     {
-        std::lock_guard<std::mutex> lock(g_timeoutsLock);
-        g_timeouts[fd] = COMMTIMEOUTS{};
+        std::lock_guard<std::mutex> lock(Timeouts().lock);
+        Timeouts().table[fd] = COMMTIMEOUTS{};
     }
     g_lastError = ERROR_SUCCESS;
     return fd;
@@ -156,8 +164,8 @@ BOOL CloseHandle(HANDLE handle)
     if (handle < 0)
         return Fail(EBADF);
     {
-        std::lock_guard<std::mutex> lock(g_timeoutsLock);
-        g_timeouts.erase(handle);
+        std::lock_guard<std::mutex> lock(Timeouts().lock);
+        Timeouts().table.erase(handle);
     }
     ioctl(handle, TIOCNXCL);
     if (close(handle) != 0)
@@ -213,9 +221,9 @@ BOOL SetCommState(HANDLE handle, const DCB* dcb)
 
 BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts)
 {
-    std::lock_guard<std::mutex> lock(g_timeoutsLock);
-    auto it = g_timeouts.find(handle);
-    if (!timeouts || it == g_timeouts.end())
+    std::lock_guard<std::mutex> lock(Timeouts().lock);
+    auto it = Timeouts().table.find(handle);
+    if (!timeouts || it == Timeouts().table.end())
         return Fail(EBADF);
     *timeouts = it->second;
     return 1;
@@ -223,9 +231,9 @@ BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts)
 
 BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts)
 {
-    std::lock_guard<std::mutex> lock(g_timeoutsLock);
-    auto it = g_timeouts.find(handle);
-    if (!timeouts || it == g_timeouts.end())
+    std::lock_guard<std::mutex> lock(Timeouts().lock);
+    auto it = Timeouts().table.find(handle);
+    if (!timeouts || it == Timeouts().table.end())
         return Fail(EBADF);
     it->second = *timeouts;
     return 1;

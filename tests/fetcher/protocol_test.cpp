@@ -144,10 +144,11 @@ TEST(ProtocolFailures, OpenFileRefusals)
         RecordingMessages messages;
         EXPECT_FALSE(dev.OpenFile(1, 0, 1)) << r.name;
         EXPECT_EQ(dev.IsOpen, 0) << r.name;
-        if (r.message)
+        if (r.message) {
             EXPECT_EQ(messages.Texts(), std::vector<std::string> {r.message}) << r.name;
-        else
+        } else {
             EXPECT_TRUE(messages.shown.empty()) << r.name;
+        }
     }
 }
 

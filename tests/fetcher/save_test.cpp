@@ -120,10 +120,11 @@ TEST_F(SaveTest, RefusedRecords)
             const int result = kind == 1 ? SaveHandFile(kind, 0) : SaveAutoFile(kind, 0);
             EXPECT_EQ(result, -1) << r.name;
             const std::string& m = kind == 1 ? r.handMessage : r.autoMessage;
-            if (m.empty())
+            if (m.empty()) {
                 EXPECT_TRUE(messages.shown.empty()) << r.name << " " << int(kind);
-            else
+            } else {
                 EXPECT_EQ(messages.Texts(), std::vector<std::string> {m}) << r.name << " " << int(kind);
+            }
             EXPECT_TRUE(dir.Names().empty()) << r.name;
             // The instrument's file is closed after a successful select.
             const std::vector<uint8_t> rx = s.Received();
