@@ -72,10 +72,14 @@ extern int Temperature;
 extern THandHeader HandHeader;
 extern TAutoFlawHeader AutoFlawHeader;
 extern TAutoThickHeader AutoThickHeader;
+// Beam components of the accepted long-layout manual file (0 for the short
+// layout); GateTimeToDepth and GateWidthToDepth read VelocityCos.
+extern uint32_t VelocitySin, VelocityCos;
 
 // The data part of the file on show; owned by the main window, freed with free().
 extern uint8_t* DataBuffer;
 // Bytes of DataBuffer that came from the file; no view reads past them.
+// ReadResultData sets it for the block it returns (0 after a failure).
 extern size_t DataBufferSize;
 
 // 0: accepted, the decoded state replaced and the file open for ReadResultData.
@@ -87,6 +91,9 @@ int ReadResultFile(const std::string& name);
 // frees it) and closes the file; null after a failed read. `size` gets the
 // number of data bytes in the block.
 uint8_t* ReadResultData(size_t* size = nullptr);
+
+// A data part above this many bytes is refused by ReadResultData like a short read.
+constexpr size_t MaxDataPartBytes = size_t(64) << 20;
 
 // Thickness in um of one row of four raw readings; 65535 and 65534 pass as codes.
 void ConvertThicknessRow(const uint16_t* row, int32_t* results, const TAutoThickHeader& header);
