@@ -90,6 +90,18 @@ TShowDirForm::TShowDirForm(QWidget* owner) : QDialog(owner)
     DriveComboBox1->setCurrentIndex(home >= 0 ? home : 0);
     DirectoryListBox1->SetDirectory(DriveComboBox1->currentData().toString());
 
+    // The drive box shows the place the open folder lies in.
+    connect(DirectoryListBox1, &TDirectoryListBox::DirectoryChanged, this, [this](const QString& path) {
+        int best = 0, bestLength = 0;
+        for (int i = 0; i < DriveComboBox1->count(); ++i) {
+            const QString d = DriveComboBox1->itemData(i).toString();
+            if ((path == d || path.startsWith(d.endsWith('/') ? d : d + '/')) && d.size() > bestLength) {
+                best = i;
+                bestLength = int(d.size());
+            }
+        }
+        DriveComboBox1->setCurrentIndex(best);
+    });
     connect(DriveComboBox1, QOverload<int>::of(&QComboBox::activated), this,
             [this](int) { DriveComboBox1Change(); });
     connect(ShowDirBtn, &QPushButton::clicked, this, &TShowDirForm::ShowDirBtnClick);

@@ -178,4 +178,8 @@ TEST(FetcherWindow, DrivesAreFoldersAUserPicksFrom)
     dialog.DriveComboBox1->setCurrentIndex(0);
     dialog.DriveComboBox1Change();
     EXPECT_EQ(dialog.DirectoryListBox1->Directory(), "/");
+    dialog.DirectoryListBox1->SetDirectory(QDir::homePath());
+    EXPECT_EQ(dialog.DriveComboBox1->currentData().toString(), QDir::homePath());
+    dialog.DirectoryListBox1->SetDirectory("/tmp");
+    EXPECT_EQ(dialog.DriveComboBox1->currentData().toString(), "/");
 }
