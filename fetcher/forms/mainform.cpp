@@ -74,9 +74,25 @@ void TForm1::FormCreate()
     AllFiles = 0;
 }
 
-void TForm1::ViewDirBtnClick() { ConnectClick(*this, *this); }
+void TForm1::ViewDirBtnClick()
+{
+    ConnectClick(*this, *this);
+    CloseIfAsked();
+}
 
-void TForm1::GetFilesBtnClick() { DownloadClick(*this, *this); }
+void TForm1::GetFilesBtnClick()
+{
+    DownloadClick(*this, *this);
+    CloseIfAsked();
+}
+
+void TForm1::CloseIfAsked()
+{
+    if (closeAsked_) {
+        closeAsked_ = false;
+        close();
+    }
+}
 
 void TForm1::Button1Click() { close(); }
 
@@ -127,7 +143,7 @@ bool TForm1::Ticked(uint8_t kind)
 
 bool TForm1::ChooseDirectory() { return ShowDirForm && ShowDirForm->exec() == mrYes; }
 
-void TForm1::CloseWindow() { close(); }
+void TForm1::CloseWindow() { closeAsked_ = true; }
 
 void TForm1::BeginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 

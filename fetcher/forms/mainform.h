@@ -45,6 +45,11 @@ private:
     void CloseWindow() override;
     void BeginWait() override;
     void EndWait() override;
+
+    // A close asked for during a handler waits until the handler returns,
+    // so the run's later boxes are still shown.
+    void CloseIfAsked();
+    bool closeAsked_ = false;
 };
 
 extern TForm1* Form1;

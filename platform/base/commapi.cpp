@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -150,6 +151,13 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
         }
         // Keeps other programs off the line; a pseudo-terminal may refuse it.
         ioctl(fd, TIOCEXCL);
+    }
+    // USB adapters otherwise hold each reply byte for their latency timer
+    // (16 ms on many); drivers without the flag, and pseudo-terminals, refuse it.
+    serial_struct serial {};
+    if (ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        ioctl(fd, TIOCSSERIAL, &serial);
     }
     {
         std::lock_guard<std::mutex> lock(Timeouts().lock);

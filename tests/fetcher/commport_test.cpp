@@ -97,6 +97,7 @@ TEST_F(PortTest, ReplyArrivingLaterWithinTheTimeoutIsRead)
 TEST_F(PortTest, TimeoutSurvivesTheWrapOfTheTickCounter)
 {
     // start + Timeout would wrap past zero here.
+    SetTickCountOffset(0);
     SetTickCountOffset(DWORD(0u - GetTickCount() - 50u));
     port.Timeout = 400;
     uint8_t b = 0;
@@ -104,7 +105,9 @@ TEST_F(PortTest, TimeoutSurvivesTheWrapOfTheTickCounter)
     EXPECT_EQ(port.ReadBytes(&b, 1), 1);
     EXPECT_GE(MsSince(t), 390);
 
-    SetTickCountOffset(DWORD(0u - GetTickCount() + GetTickCount() - 60u));
+    SetTickCountOffset(0);
+    SetTickCountOffset(DWORD(0u - GetTickCount() - 60u));
+    ASSERT_GT(GetTickCount(), 0xFFFFFF00u);
     std::thread late([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         sim.Inject({0x11});

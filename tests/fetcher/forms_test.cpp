@@ -183,3 +183,56 @@ TEST(FetcherWindow, DrivesAreFoldersAUserPicksFrom)
     dialog.DirectoryListBox1->SetDirectory("/tmp");
     EXPECT_EQ(dialog.DriveComboBox1->currentData().toString(), "/");
 }
+
+namespace {
+// Records whether the main window was still up when each box came.
+struct VisibilityMessages : RecordingMessages {
+    QWidget* window = nullptr;
+    std::vector<bool> visible;
+    int Show(const MessageRequest& request) override
+    {
+        visible.push_back(window && window->isVisible());
+        return RecordingMessages::Show(request);
+    }
+};
+}   // namespace
+
+TEST(FetcherWindow, SkipLimitClosesAfterTheRun)
+{
+    VisibilityMessages messages;
+    InstrumentSim instrument;
+    for (int i = 0; i < 7; ++i)
+        instrument.AddFile(4, HandBody().Make(193)).shortBy = i < 5 ? 2 : 0;
+    SimPorts ports({instrument.Path()});
+    Device.Link.Timeout = 60;
+    Connected = 0;
+    TempDir dir;
+    char oldCwd[4096];
+    ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
+    {
+        TForm1 form;
+        messages.window = &form;
+        TShowDirForm dialog(&form);
+        ShowDirForm = &dialog;
+        form.show();
+        form.ViewDirBtnClick();
+        form.HTChBx->setChecked(true);
+        dialog.DirectoryListBox1->SetDirectory(QString::fromStdString(dir.Path()));
+        QTimer::singleShot(0, [&] { dialog.ShowDirBtnClick(); });
+        messages.Clear();
+        messages.visible.clear();
+        form.GetFilesBtnClick();
+        const std::vector<std::string> t = messages.Texts();
+        ASSERT_EQ(t.size(), 7u);
+        EXPECT_EQ(t[5], "Ошибка при перекачке файлов");
+        EXPECT_EQ(t[6], "Сохранено 2 файлов");
+        EXPECT_EQ(messages.visible, std::vector<bool>(7, true));
+        EXPECT_FALSE(form.isVisible());
+        ShowDirForm = nullptr;
+    }
+    ASSERT_EQ(chdir(oldCwd), 0);
+    Device.Link.ClosePort();
+    Device.Link.Timeout = 4000;
+    Connected = 0;
+    SaveDir.clear();
+}
