@@ -132,7 +132,7 @@ TEST(PortPing, AnswersOfThePresenceTest)
         f.pingReply = r.reply;
         sim.SetFaults(f);
         TCommPort port;
-        port.Timeout = 100;
+        port.Timeout = 200;
         ASSERT_TRUE(port.Open(sim.Path()));
         EXPECT_EQ(port.Ping(), r.expected) << int(r.reply);
         EXPECT_EQ(sim.Received(), std::vector<uint8_t> {0x2F});

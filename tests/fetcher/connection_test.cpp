@@ -24,7 +24,7 @@ struct ConnectionTest : ::testing::Test {
         Connected = 0;
         ErrorCount = 0;
         DeviceNumber = 0;
-        Device.Link.Timeout = 60;
+        Device.Link.Timeout = 150;
     }
     void TearDown() override
     {

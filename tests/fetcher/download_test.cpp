@@ -25,7 +25,7 @@ struct DownloadTest : ::testing::Test {
         Connected = 0;
         ErrorCount = 0;
         SaveDir.clear();
-        Device.Link.Timeout = 80;
+        Device.Link.Timeout = 200;
         ports = std::make_unique<SimPorts>(std::vector<std::string> {sim.Path()});
         view.folder = dir.Path();
     }

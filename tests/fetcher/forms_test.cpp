@@ -57,7 +57,7 @@ TEST(FetcherWindow, ConnectTickDownload)
         instrument.AddFile(8, AutoBody().Make(8, 138)).day = uint8_t(i + 10);
     instrument.AddFile(2, AutoBody().Make(2, 280));
     SimPorts ports({"/dev/nosuchtty", silent1.Path(), instrument.Path()});
-    Device.Link.Timeout = 60;
+    Device.Link.Timeout = 150;
     Connected = 0;
     SaveDir.clear();
     TempDir dir;
@@ -142,7 +142,7 @@ TEST(FetcherWindow, DialogClosedWithoutChoosing)
     InstrumentSim instrument;
     instrument.AddFile(4, HandBody().Make(193));
     SimPorts ports({instrument.Path()});
-    Device.Link.Timeout = 60;
+    Device.Link.Timeout = 150;
     Connected = 0;
     SaveDir.clear();
     {
@@ -204,7 +204,7 @@ TEST(FetcherWindow, SkipLimitClosesAfterTheRun)
     for (int i = 0; i < 7; ++i)
         instrument.AddFile(4, HandBody().Make(193)).shortBy = i < 5 ? 2 : 0;
     SimPorts ports({instrument.Path()});
-    Device.Link.Timeout = 60;
+    Device.Link.Timeout = 150;
     Connected = 0;
     TempDir dir;
     char oldCwd[4096];

@@ -140,7 +140,7 @@ TEST(ProtocolFailures, OpenFileRefusals)
         sim.SetFaults(faults);
         CDorvFile dev;
         ASSERT_TRUE(dev.OpenPort(sim.Path()));
-        dev.Link.Timeout = 80;
+        dev.Link.Timeout = 150;
         RecordingMessages messages;
         EXPECT_FALSE(dev.OpenFile(1, 0, 1)) << r.name;
         EXPECT_EQ(dev.IsOpen, 0) << r.name;

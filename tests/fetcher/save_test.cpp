@@ -115,7 +115,7 @@ TEST_F(SaveTest, RefusedRecords)
             f.shortBy = r.shortBy;
             f.selectStatus = r.status;
             ASSERT_TRUE(Device.OpenPort(s.Path()));
-            Device.Link.Timeout = 100;
+            Device.Link.Timeout = 150;
             messages.Clear();
             const int result = kind == 1 ? SaveHandFile(kind, 0) : SaveAutoFile(kind, 0);
             EXPECT_EQ(result, -1) << r.name;

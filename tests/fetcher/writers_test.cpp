@@ -269,3 +269,37 @@ TEST(Writers, AutoFlawDataPairs)
     EXPECT_EQ(data, (std::vector<uint8_t> {5, 1, 5, 0, 1, 3, 250, 250, 250, 250, 250, 250, 251, 251, 251, 251, 251,
                                            251}));
 }
+
+TEST(Writers, AnyBodyStaysInsideItsBuffers)
+{
+    // Bodies of every length up to past the longest form, with values that
+    // push the angle, the levels, the channel count and the lengths to their ends.
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (uint32_t L = 0; L <= 400; ++L) {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<uint8_t> body(L);
+            for (auto& b : body)
+                b = round == 0 ? 0xFF : uint8_t(next() >> 16);
+            const uint8_t* p = body.empty() ? nullptr : body.data();
+            const std::vector<uint8_t> hand = BuildHandFile(1, p, L, Dir(), 1);
+            const size_t P = L <= 228 ? 140 : L - 96 > 144 ? 220 : 144;
+            const size_t tail = L > 225 ? 10 : 0;
+            const size_t name = L > 225 ? 34 : 32;
+            EXPECT_TRUE(hand.size() == 80 + P + tail || hand.size() == 80 + name + P + tail) << L;
+            EXPECT_LE(hand[HandLayout::ProbeAngle], 181) << L;
+            for (uint8_t kind : {uint8_t(2), uint8_t(8)}) {
+                const std::vector<uint8_t> au = BuildAutoFile(kind, p, L, Dir(), 1);
+                ASSERT_GE(au.size(), 128u);
+                const uint8_t channels = au[AutoLayout::Channels];
+                EXPECT_LE(channels, kind == 2 ? 3 : 4);
+                if (kind == 2 && channels) {
+                    EXPECT_EQ((au.size() - 128) % (2 * channels), 0u) << L;
+                }
+                if (kind == 8) {
+                    EXPECT_EQ((au.size() - 128) % 8, 0u) << L;
+                }
+            }
+        }
+    }
+}
