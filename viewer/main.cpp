@@ -1,15 +1,25 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <exception>
 
+#include "platform/base/messages.h"
 #include "platform/qt/qtmessages.h"
+#include "viewer/forms/appforms.h"
+#include "viewer/forms/mainform.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InstallQtMessageHandler();
-    QApplication::setApplicationName("View Dorvik files");
-    QMainWindow window;
-    window.setWindowTitle("View Dorvik files");
-    window.showMaximized();
-    return app.exec();
+    int result = 0;
+    try {
+        SetApplicationTitle("View Dorvik files");
+        QApplication::setApplicationName("View Dorvik files");
+        CreateForms();
+        MainForm->showMaximized();
+        result = app.exec();
+    } catch (const std::exception& e) {
+        ShowMessage(e.what());
+    }
+    DestroyForms();
+    return result;
 }

@@ -1,0 +1,221 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "common/cp1251.h"
+#include "mainwinfixture.h"
+
+namespace {
+std::string Raw(const std::string& path)
+{
+    const Bytes b = ReadFileBytes(path);
+    return std::string(b.begin(), b.end());
+}
+
+bool Exists(const std::string& path) { return QFile::exists(QString::fromStdString(path)); }
+
+// Typed as key presses carrying the text, Cyrillic included.
+void Type(QWidget* w, const char* text)
+{
+    for (const QChar c : QString::fromUtf8(text)) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+}   // namespace
+
+TEST_F(MainWindowTest, ReportTabSavesAndLoadsBesideTheFile)
+{
+    TMainForm* f = Create();
+    const std::string dtm = Thick("0312.dtm");
+    Open(dtm);
+    f->ResToolBtn->click();
+    EXPECT_TRUE(Shown(f->ResTbCtl));
+    EXPECT_TRUE(f->ResToolBtn->isChecked());
+    EXPECT_TRUE(messages.shown.empty());
+    Type(f->ProtEdt, "12");
+    Type(f->ObjEdt, "Труба");
+    Type(f->DefEdt, "Смена 2");
+    Type(f->ZaklMem, "Годен");
+    QTest::keyClick(f->ZaklMem, Qt::Key_Return);
+    Type(f->ZaklMem, "Без замечаний");
+    EXPECT_TRUE(f->ReportModified());
+
+    f->ResToolBtn->click();   // closes the tab: asks, Yes saves
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+    EXPECT_EQ(messages.shown[0].caption, Dorvres::_saving);
+    EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNo);
+    EXPECT_FALSE(Shown(f->ResTbCtl));
+    EXPECT_FALSE(f->ResToolBtn->isChecked());
+    const std::string expected =
+        Utf8ToCp1251("Протокол №:12\r\nОбъект:Труба\r\nДефектоскопист:Смена 2\r\nЗаключение:Годен\r\nБез замечаний\r\n");
+    EXPECT_EQ(Raw(dataDir + "/0312.ztm"), expected);
+    EXPECT_EQ(Raw(dtm), [] {
+        AutoFileSpec s;
+        s.kind = AutoThick;
+        s.channels = 4;
+        const Bytes b = BuildAutoFile(s);
+        return std::string(b.begin(), b.end());
+    }());
+
+    // Opening the tab again loads the saved report over the fields.
+    f->ClearReport();
+    f->ProtEdt->setText("other");
+    f->ResToolBtn->click();
+    EXPECT_EQ(f->ProtEdt->text(), QString("12"));
+    EXPECT_EQ(f->ObjEdt->text(), QString("Труба"));
+    EXPECT_EQ(f->ZaklMem->toPlainText(), QString("Годен\nБез замечаний"));
+    // Loaded and saved again, the file keeps its bytes.
+    messages.Clear();
+    f->ResToolBtn->click();
+    EXPECT_EQ(Raw(dataDir + "/0312.ztm"), expected);
+
+    // The report lines of the thickness print-out.
+    SetUserNumberLocale({".", ","});
+    f->BuildReportHeader();
+    EXPECT_EQ(f->ReportLines[0], "Протокол №: 12");
+    EXPECT_EQ(f->ReportLines[1], std::string(Dorvres::_zvk) + "00077");
+    EXPECT_EQ(f->ReportLines[2], "Дата:05-03-2004");
+    EXPECT_EQ(f->ReportLines[5], "Объект:Труба");
+    EXPECT_EQ(f->ReportLines[6], "Участок:Seam 7   Изделие:Pipe 1020");
+    EXPECT_EQ(f->ReportLines[7], "Диаметр:1020 мм");
+    EXPECT_EQ(f->ReportLines[8], "Толщина обзора:10.0 мм");
+    EXPECT_EQ(f->ReportLines[11], "");
+    ResetUserNumberLocale();
+}
+
+TEST_F(MainWindowTest, NoToTheQuestionKeepsTheEditsOffDisk)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    f->ResToolBtn->click();
+    Type(f->ProtEdt, "7");
+    messages.answers.push_back(mrNo);
+    f->ResToolBtn->click();
+    EXPECT_FALSE(Exists(dataDir + "/a.zau"));
+    EXPECT_EQ(f->ProtEdt->text(), QString("7"));
+}
+
+TEST_F(MainWindowTest, ManualFilePutsItsObjectNameIntoTheReport)
+{
+    TMainForm* f = Create();
+    HandFileSpec spec;
+    spec.objectBlock = true;
+    spec.objectName = Utf8ToCp1251("Котел 3");
+    const std::string dhn = Hand("a.dhn", spec);
+    Open(dhn);
+    EXPECT_EQ(f->ObjEdt->text(), QString("Котел 3"));
+    // No report file and an empty object field: the name is put in.
+    f->ObjEdt->clear();
+    f->ResToolBtn->click();
+    EXPECT_EQ(f->ObjEdt->text(), QString("Котел 3"));
+    // A report whose object line is empty: the name is put in as well.
+    f->ResToolBtn->click();   // Yes: saved with the object
+    WriteFixture(dataDir, "a.zhn", [] {
+        const std::string t = Utf8ToCp1251("Протокол №:5\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:");
+        return Bytes(t.begin(), t.end());
+    }());
+    f->ResToolBtn->click();
+    EXPECT_EQ(f->ProtEdt->text(), QString("5"));
+    EXPECT_EQ(f->ObjEdt->text(), QString("Котел 3"));
+}
+
+TEST_F(MainWindowTest, ObjectNameTakesOnlyTheFilesBlock)
+{
+    TMainForm* f = Create();
+    HandFileSpec spec;
+    spec.objectBlock = true;
+    spec.objectName = std::string(32, 'A');   // fills the normal block, no zero byte
+    Open(Hand("a.dhn", spec));
+    ASSERT_EQ(HandHeader.ObjectBlockSize, 32);
+    // Bytes past the file's block are not the file's.
+    HandHeader.ObjectName[32] = 'X';
+    HandHeader.ObjectName[33] = 'Y';
+    f->ObjEdt->clear();
+    f->ResToolBtn->click();
+    EXPECT_EQ(f->ObjEdt->text(), QString(32, 'A'));
+}
+
+TEST_F(MainWindowTest, ReportGoesToTheFileOnShowAfterTypingInTheBox)
+{
+    TMainForm* f = Create();
+    const std::string dhn = Hand("a.dhn");
+    Open(dhn);
+    f->ResToolBtn->click();
+    Type(f->ProtEdt, "1");
+    // The user types in the box: the switch fails, the view stays.
+    messages.answers.push_back(mrNo);   // the question about the edited report
+    f->FileNameBox->setEditText(QString::fromStdString(dataDir + "/a.dh"));
+    QTest::keyClicks(f->FileNameBox->lineEdit(), "x");
+    ASSERT_GE(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+    EXPECT_EQ(BoxText(), dataDir + "/a.dhx");
+    ASSERT_TRUE(Shown(f->ResTbCtl));
+    Type(f->ProtEdt, "2");
+    messages.Clear();
+    f->ResToolBtn->click();   // Yes
+    EXPECT_EQ(Raw(dataDir + "/a.zhn"), Utf8ToCp1251("Протокол №:12\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:"));
+    EXPECT_FALSE(Exists(dataDir + "/a.zhx"));
+    EXPECT_EQ(QDir(QString::fromStdString(dataDir)).entryList(QDir::Files).size(), 2);
+
+    // The open command saves against the file on show too.
+    f->ResToolBtn->click();
+    f->ProtEdt->setText("3");
+    f->FileNameBox->setEditText("typed");   // as the code sets it: no switch
+    messages.Clear();
+    Open("");   // cancelled after the question
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+    EXPECT_EQ(Raw(dataDir + "/a.zhn"), Utf8ToCp1251("Протокол №:3\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:"));
+    EXPECT_FALSE(Exists(startDir + "/typed"));
+}
+
+TEST_F(MainWindowTest, EditedReportIsOfferedForSavingBeforeASwitchOrClose)
+{
+    TMainForm* f = Create();
+    const std::string a = Hand("a.dhn"), b = Auto("b.dau");
+    Open(a);
+    Open(b);
+    f->ResToolBtn->click();
+    Type(f->ProtEdt, "9");
+    Pick(0);   // Yes: saved beside b, then a is shown
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+    EXPECT_EQ(Raw(dataDir + "/b.zau"), Utf8ToCp1251("Протокол №:9\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:"));
+    EXPECT_EQ(CurrentFile, a);
+    EXPECT_EQ(f->ProtEdt->text(), QString());
+    EXPECT_FALSE(Shown(f->ResTbCtl));
+
+    // Unedited fields: no question.
+    messages.Clear();
+    f->ResToolBtn->click();
+    Pick(1);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Before a close; No leaves the disk alone.
+    f->ResToolBtn->click();
+    Type(f->DefEdt, "x");
+    messages.answers.push_back(mrNo);
+    f->ACloseFile->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+    EXPECT_EQ(Raw(dataDir + "/b.zau"), Utf8ToCp1251("Протокол №:9\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:"));
+    EXPECT_EQ(CurrentFile, a);
+}
+
+TEST_F(MainWindowTest, FailedReportSaveShowsTheMessage)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dataDir + "/a.zau.tmp")));
+    f->ResToolBtn->click();
+    Type(f->ProtEdt, "1");
+    messages.Clear();
+    f->ResToolBtn->click();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + dataDir + "/a.zau" + Dorvres::_notopen);
+    EXPECT_EQ(messages.shown[1].caption, "ERROR");
+    EXPECT_FALSE(Exists(dataDir + "/a.zau"));
+    EXPECT_EQ(f->ProtEdt->text(), QString("1"));
+}

@@ -1,0 +1,170 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/cp1251.h"
+#include "platform/base/inifile.h"
+#include "platform/base/messages.h"
+#include "support/fixtures/filebytes.h"
+#include "viewer/core/palettes.h"
+#include "viewer/core/settings.h"
+#include "viewer/core/viewerglobals.h"
+#include "viewer/res/dorvres.h"
+
+namespace {
+void WriteText(const std::string& path, const std::string& utf8)
+{
+    const std::string cp = Utf8ToCp1251(utf8);
+    WriteFileBytes(path, Bytes(cp.begin(), cp.end()));
+}
+
+std::string ReadText(const std::string& path)
+{
+    const Bytes b = ReadFileBytes(path);
+    return Cp1251ToUtf8(std::string(b.begin(), b.end()));
+}
+
+void Scramble()
+{
+    for (TColor& c : HDPalette) c = 0x123456;
+    for (TColor& c : ATPalette) c = 0x123456;
+    for (TColor& c : ADPalette) c = 0x123456;
+    DataDir = "stale";
+}
+
+bool AllDefaults()
+{
+    return std::equal(HDPalette, HDPalette + 6, HDPaletteDefaults) &&
+           std::equal(ATPalette, ATPalette + 7, ATPaletteDefaults) &&
+           std::equal(ADPalette, ADPalette + 6, ADPaletteDefaults);
+}
+}   // namespace
+
+TEST(Settings, MissingFileGivesDefaults)
+{
+    QTemporaryDir dir;
+    const std::string cwd = dir.path().toStdString();
+    Scramble();
+    LoadSettingsFile(cwd, "00000419");
+    EXPECT_EQ(IniPath, cwd + "/dorv.ini");
+    EXPECT_EQ(LocaleId, "00000419");
+    EXPECT_EQ(DataDir, cwd);
+    EXPECT_TRUE(AllDefaults());
+    EXPECT_EQ(SettingsIni, nullptr);
+    EXPECT_EQ(HDPalette[0], 16777215u);
+    EXPECT_EQ(ADPalette[4], 6974058u);
+    EXPECT_EQ(ATPalette[0], 12956849u);
+}
+
+TEST(Settings, OnlyDataDirGivesDefaultColours)
+{
+    QTemporaryDir dir;
+    const std::string cwd = dir.path().toStdString();
+    WriteText(cwd + "/dorv.ini", "[Files]\r\nDataDir=/media/data\r\n");
+    Scramble();
+    LoadSettingsFile(cwd, "");
+    EXPECT_EQ(DataDir, "/media/data");
+    EXPECT_TRUE(AllDefaults());
+}
+
+TEST(Settings, BadAndMissingKeysTakeTheirDefaults)
+{
+    QTemporaryDir dir;
+    const std::string cwd = dir.path().toStdString();
+    WriteText(cwd + "/dorv.ini",
+              "[р.дефектоскоп]\nФон=abc\nСетка=255\n[А.Толщиномер]\nТекст=65280\nСетка=1\n[А.Дефект]\nАК=-1\n");
+    Scramble();
+    LoadSettingsFile(cwd, "");
+    EXPECT_EQ(DataDir, cwd);   // no DataDir: the start-up folder
+    EXPECT_EQ(HDPalette[0], 16777215u);
+    EXPECT_EQ(HDPalette[1], 255u);
+    EXPECT_EQ(HDPalette[5], 0u);   // Текст of the other section does not count here
+    EXPECT_EQ(ATPalette[5], 65280u);
+    EXPECT_EQ(ATPalette[6], 1u);
+    EXPECT_EQ(ADPalette[5], 0xFFFFFFFFu);
+    EXPECT_EQ(ADPalette[0], ADPaletteDefaults[0]);
+}
+
+TEST(Settings, SaveWritesEverySectionInOrderAndRoundTrips)
+{
+    QTemporaryDir dir;
+    const std::string cwd = dir.path().toStdString();
+    WriteText(cwd + "/dorv.ini", "[Mine]\nkeep=1\n");
+    LoadSettingsFile(cwd, "");
+    DataDir = "/data/last";
+    HDPalette[2] = 0x0A0B0C;
+    ATPalette[3] = 657930;
+    ADPalette[5] = 0x80000004;   // a system colour stays a system colour
+    RecordingMessages messages;
+    ASSERT_TRUE(SaveSettingsFile("/opt/dorv/viewdorv"));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(SettingsIni, nullptr);
+    EXPECT_EQ(ReadText(cwd + "/dorv.ini"),
+              "[Mine]\r\nkeep=1\r\n\r\n"
+              "[Files]\r\nmain=/opt/dorv/viewdorv\r\nDataDir=/data/last\r\n\r\n"
+              "[Р.Дефектоскоп]\r\nФон=16777215\r\nСетка=16711680\r\nГрафик=658188\r\nСимволы=32768\r\n"
+              "Строб=0\r\nТекст=0\r\n\r\n"
+              "[А.Толщиномер]\r\nДатчик1=12956849\r\nДатчик2=12631229\r\nДатчик3=12954553\r\nДатчик4=657930\r\n"
+              "Метки=0\r\nТекст=0\r\nСетка=16711680\r\n\r\n"
+              "[А.Дефект]\r\nОб=65280\r\nОбПл=65535\r\nПлПр=128\r\nПлВд=255\r\nПрСк=6974058\r\nАК=-2147483644\r\n");
+    Scramble();
+    LoadSettingsFile(cwd, "");
+    EXPECT_EQ(DataDir, "/data/last");
+    EXPECT_EQ(HDPalette[2], 0x0A0B0Cu);
+    EXPECT_EQ(ATPalette[3], 657930u);
+    EXPECT_EQ(ADPalette[5], 0x80000004u);
+    SetDefaultPalettes();
+}
+
+TEST(Settings, IniPathStaysTheStartFolderAndKeepsLongNames)
+{
+    QTemporaryDir dir;
+    std::string cwd = dir.path().toStdString();
+    for (int i = 0; i < 6; ++i)
+        cwd += "/" + std::string(60, char('a' + i));   // longer than 255 characters
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(cwd)));
+    LoadSettingsFile(cwd, "");
+    EXPECT_EQ(IniPath, cwd + "/dorv.ini");
+    DataDir = "/elsewhere";
+    RecordingMessages messages;
+    ASSERT_TRUE(SaveSettingsFile("viewdorv"));
+    TIniFile back(cwd + "/dorv.ini");
+    EXPECT_EQ(back.ReadString("Files", "DataDir", ""), "/elsewhere");
+}
+
+TEST(Settings, FailuresShowTheMessage)
+{
+    QTemporaryDir dir;
+    const std::string cwd = dir.path().toStdString();
+    // The folder is gone: the file cannot be created.
+    LoadSettingsFile(cwd + "/gone", "");
+    RecordingMessages messages;
+    EXPECT_FALSE(SaveSettingsFile("viewdorv"));
+    ASSERT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_ininotopend});
+
+    // The file exists but the new one cannot be written beside it: the old one stays whole.
+    WriteText(cwd + "/dorv.ini", "[Files]\nDataDir=old\n");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(cwd + "/dorv.ini.tmp")));
+    LoadSettingsFile(cwd, "");
+    DataDir = "new";
+    messages.Clear();
+    EXPECT_FALSE(SaveSettingsFile("viewdorv"));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_ininotopend});
+    EXPECT_EQ(ReadText(cwd + "/dorv.ini"), "[Files]\nDataDir=old\n");
+}
+
+TEST(Settings, SeriesLineColour)
+{
+    const struct { TColor in, out; } rows[] = {
+        {0xC5B4B1, 0xB1A09D},
+        {0x0A0A0A, 0xF6F6F6},
+        {657930, 16185078},
+        {0x000000, 0xECECEC},
+        {0x14FF13, 0x00EBFF},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(SeriesLineColor(r.in), r.out) << std::hex << r.in;
+    SetDefaultPalettes();
+    const ChartColorSet set = ChartColorsFromPalette();
+    EXPECT_EQ(set.seriesLine[0], 0xB1A09Du);
+    EXPECT_EQ(set.crossPen, 0xFF0000u);
+}

@@ -1,0 +1,111 @@
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/cp1251.h"
+#include "platform/base/inifile.h"
+#include "support/fixtures/filebytes.h"
+
+namespace {
+std::string Path(const QTemporaryDir& dir, const char* name) { return dir.filePath(name).toStdString(); }
+
+void WriteText(const std::string& path, const std::string& utf8)
+{
+    const std::string cp = Utf8ToCp1251(utf8);
+    WriteFileBytes(path, Bytes(cp.begin(), cp.end()));
+}
+
+std::string ReadText(const std::string& path)
+{
+    const Bytes b = ReadFileBytes(path);
+    return Cp1251ToUtf8(std::string(b.begin(), b.end()));
+}
+}   // namespace
+
+TEST(IniFile, FindsSectionsAndKeysWhateverTheirCase)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "a.ini");
+    WriteText(path, "[files]\r\ndatadir = /home/x \r\n[р.дефектоскоп]\nФОН=255\n");
+    TIniFile ini(path);
+    const struct { const char* section; const char* key; const char* value; } rows[] = {
+        {"Files", "DataDir", "/home/x"},
+        {"FILES", "datadir", "/home/x"},
+        {"Р.Дефектоскоп", "Фон", "255"},
+        {"Р.ДЕФЕКТОСКОП", "фон", "255"},
+        {"Files", "main", "(none)"},
+        {"Other", "DataDir", "(none)"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(ini.ReadString(r.section, r.key, "(none)"), r.value) << r.section << "/" << r.key;
+}
+
+TEST(IniFile, FoldsCyrillicCaseInCodePage1251)
+{
+    EXPECT_EQ(FoldCaseCp1251(Utf8ToCp1251("ЁЖЯABCІЇЄҐ")), Utf8ToCp1251("ёжяabcіїєґ"));
+    EXPECT_EQ(FoldCaseCp1251(Utf8ToCp1251("ёж.1_")), Utf8ToCp1251("ёж.1_"));
+}
+
+TEST(IniFile, ReadsIntegersWithDefaults)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "a.ini");
+    WriteText(path, "[S]\na=16777215\nb=abc\nc=-2147483644\nd=\ne=12x\nf=99999999999\ng=$FF\nh= 42 \ni=0x80000004\n");
+    TIniFile ini(path);
+    const struct { const char* key; int expected; } rows[] = {
+        {"a", 16777215}, {"b", 7}, {"c", -2147483644}, {"d", 7}, {"e", 7},
+        {"f", 7}, {"g", 255}, {"h", 42}, {"i", int(0x80000004u)}, {"missing", 7},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(ini.ReadInteger("S", r.key, 7), r.expected) << r.key;
+}
+
+TEST(IniFile, WritingKeepsOtherLinesAndKeyOrder)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "a.ini");
+    WriteText(path, "; comment\n[Files]\nmain=old\nother=keep\n\n[Р.Дефектоскоп]\nСетка=1\nФон=2\n[Unknown]\nx=y\n");
+    TIniFile ini(path);
+    ini.WriteString("files", "MAIN", "/usr/bin/viewdorv");
+    ini.WriteString("Files", "DataDir", "/data");
+    ini.WriteInteger("Р.Дефектоскоп", "фон", 16777215);
+    ini.WriteInteger("А.Дефект", "Об", 65280);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadText(path),
+              "; comment\r\n[Files]\r\nMAIN=/usr/bin/viewdorv\r\nother=keep\r\nDataDir=/data\r\n\r\n"
+              "[Р.Дефектоскоп]\r\nСетка=1\r\nфон=16777215\r\n[Unknown]\r\nx=y\r\n\r\n[А.Дефект]\r\nОб=65280\r\n");
+    // Section names are stored in code page 1251.
+    const Bytes raw = ReadFileBytes(path);
+    const std::string cp = Utf8ToCp1251("[А.Дефект]");
+    EXPECT_NE(std::string(raw.begin(), raw.end()).find(cp), std::string::npos);
+}
+
+TEST(IniFile, SameKeyInTwoSectionsIsTwoValues)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "a.ini");
+    TIniFile ini(path);
+    ini.WriteInteger("Р.Дефектоскоп", "Текст", 1);
+    ini.WriteInteger("А.Толщиномер", "Текст", 2);
+    ASSERT_TRUE(ini.UpdateFile());
+    TIniFile back(path);
+    EXPECT_EQ(back.ReadInteger("Р.Дефектоскоп", "Текст", 0), 1);
+    EXPECT_EQ(back.ReadInteger("А.Толщиномер", "Текст", 0), 2);
+}
+
+TEST(IniFile, FailedWriteLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "missing/a.ini");
+    TIniFile ini(path);
+    ini.WriteString("Files", "DataDir", "x");
+    EXPECT_FALSE(ini.UpdateFile());
+
+    // A directory where the temporary file should go.
+    const std::string path2 = Path(dir, "b.ini");
+    WriteText(path2, "[Files]\nDataDir=old\n");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path2 + ".tmp")));
+    TIniFile ini2(path2);
+    ini2.WriteString("Files", "DataDir", "new");
+    EXPECT_FALSE(ini2.UpdateFile());
+    EXPECT_EQ(ReadText(path2), "[Files]\nDataDir=old\n");
+}

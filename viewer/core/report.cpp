@@ -1,0 +1,203 @@
+#include "viewer/core/report.h"
+
+#include <cstdio>
+#include <dirent.h>
+#include <strings.h>
+
+#include "common/cp1251.h"
+#include "platform/base/messages.h"
+#include "platform/base/numberformat.h"
+#include "platform/base/process.h"
+#include "viewer/res/dorvres.h"
+
+namespace {
+bool IsResultExtension(const std::string& ext)
+{
+    for (const char* e : {".dhn", ".dht", ".dau", ".dtm", ".DHN", ".DHT", ".DAU", ".DTM"})
+        if (ext == e)
+            return true;
+    return false;
+}
+
+size_t ExtensionStart(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string::npos;
+    return dot;
+}
+
+std::string Cp(const std::string& utf8) { return Utf8ToCp1251(utf8); }
+std::string Utf(const std::string& cp) { return Cp1251ToUtf8(cp.data(), cp.size()); }
+
+// Cuts the part up to the first line feed from the front of `text`.
+std::string CutLine(std::string& text)
+{
+    const size_t lf = text.find('\n');
+    if (lf == std::string::npos)
+        return "";
+    std::string part = text.substr(0, lf);
+    text.erase(0, lf + 1);
+    return part;
+}
+
+std::string DropFront(const std::string& s, size_t n) { return n >= s.size() ? "" : s.substr(n); }
+}   // namespace
+
+std::string ReportFileName(const std::string& resultName)
+{
+    const size_t dot = ExtensionStart(resultName);
+    if (dot == std::string::npos || !IsResultExtension(resultName.substr(dot)))
+        return "";
+    std::string name = resultName;
+    name[dot + 1] = 'z';
+    return name;
+}
+
+std::string FindReportFile(const std::string& resultName)
+{
+    const std::string name = ReportFileName(resultName);
+    if (name.empty())
+        return "";
+    if (FileExists(name))
+        return name;
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return "";
+    std::string found;
+    while (dirent* e = readdir(dir)) {
+        if (strcasecmp(e->d_name, base.c_str()) == 0) {
+            found = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + e->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+std::string ComposeReportText(const ReportFields& f, const ReportCaptions& c)
+{
+    std::string text = c.prot + f.prot + "\n" + c.obj + f.obj + "\n" + c.def + f.def + "\n" + c.zakl;
+    for (const std::string& line : f.zakl) {
+        text += line;
+        if (line.find('\n') == std::string::npos)
+            text += "\n";
+    }
+    return text;
+}
+
+ReportFields ParseReportText(const std::string& utf8, const ReportCaptions& c)
+{
+    // Caption lengths count characters: one byte each in code page 1251.
+    std::string text = Cp(utf8);
+    ReportFields f;
+    std::string* slots[] = {&f.prot, &f.obj, &f.def};
+    const std::string* captions[] = {&c.prot, &c.obj, &c.def};
+    for (int i = 0; i < 3; ++i) {
+        std::string part = CutLine(text);
+        if (!part.empty())
+            part = DropFront(part, Cp(*captions[i]).size());
+        *slots[i] = Utf(part);
+    }
+    text = DropFront(text, Cp(c.zakl).size());
+    while (!text.empty()) {
+        const size_t lf = text.find('\n');
+        if (lf == std::string::npos) {
+            f.zakl.push_back(Utf(text));
+            break;
+        }
+        f.zakl.push_back(Utf(text.substr(0, lf)));
+        text.erase(0, lf + 1);
+    }
+    return f;
+}
+
+bool SaveReportFile(const std::string& resultName, const ReportFields& fields, const ReportCaptions& captions)
+{
+    std::string name = FindReportFile(resultName);
+    if (name.empty())
+        name = ReportFileName(resultName);
+    const std::string failure =
+        std::string(Dorvres::_fil) + (name.empty() ? resultName : name) + Dorvres::_notopen;
+    if (name.empty()) {
+        MessageBox(failure, "ERROR", MessageButtons::Ok);
+        return false;
+    }
+    std::string data;
+    for (char ch : Cp(ComposeReportText(fields, captions))) {
+        if (ch == '\n')
+            data += '\r';
+        data += ch;
+    }
+    const std::string temp = name + ".tmp";
+    bool ok = false;
+    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
+        ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+        ok = std::fclose(f) == 0 && ok;
+        ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
+        if (!ok)
+            std::remove(temp.c_str());
+    }
+    if (!ok)
+        MessageBox(failure, "ERROR", MessageButtons::Ok);
+    return ok;
+}
+
+bool ReadReportText(const std::string& reportName, std::string* utf8)
+{
+    FILE* f = std::fopen(reportName.c_str(), "rb");
+    if (!f)
+        return false;
+    std::string raw;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        raw.append(buf, n);
+    std::fclose(f);
+    const size_t zero = raw.find('\0');
+    if (zero != std::string::npos)
+        raw.resize(zero);
+    std::string text;
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+            text += raw[i];
+    *utf8 = Utf(text);
+    return true;
+}
+
+bool LoadReportFile(const std::string& resultName, const ReportCaptions& captions, ReportFields* fields)
+{
+    const std::string name = FindReportFile(resultName);
+    std::string text;
+    if (name.empty() || !ReadReportText(name, &text))
+        return false;
+    *fields = ParseReportText(text, captions);
+    return true;
+}
+
+ReportLineArray BuildReportLines(const ReportHeaderInput& in)
+{
+    using namespace Dorvres;
+    char number[16];
+    ReportLineArray s;
+    s[0] = std::string(_prot) + in.protText;
+    s[1] = std::string(_zvk) + FormatFloat("00000", in.deviceNumber);
+    s[2] = in.dateCaption;
+    s[3] = in.beginCaption;
+    s[4] = in.endCaption;
+    s[5] = in.objCaption + in.objText;
+    s[6] = in.seamCaption + "   " + in.productCaption;
+    std::snprintf(number, sizeof number, "%u", unsigned(in.diameter));
+    s[7] = std::string(_diam) + ":" + number + " " + _mm;
+    if (in.autoThick)
+        s[8] = std::string(_seetol) + FormatFloat("##.0", in.threshold * 0.1) + " " + _mm;
+    else
+        s[8] = std::string(_tol) + ":" + FormatFloat("##.0", in.thickness * 0.1) + " " + _mm;
+    s[9] = in.blockCaption;
+    s[10] = in.temperatureCaption;
+    return s;
+}

@@ -1,0 +1,203 @@
+// The viewer's main window: tool bar with the file history, main menu, the
+// three views of the file kinds, the header strip and the report tab.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+
+#include "platform/base/color.h"
+#include "viewer/core/report.h"
+#include "viewer/core/settings.h"
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class QScrollBar;
+class QTableWidget;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Actions.
+    QAction *AFileOpen, *AReceive_dat, *AExit, *ACloseFile, *APrnt, *AShowTable, *AShowGraph, *ABeginPosition,
+        *AUpPos, *AFrPos, *AShowSech, *AIncrease, *ADecrease, *AShowLegend, *AShowPorog, *AView, *HelpContents1,
+        *ASerBackgr;
+
+    // Tool bar and its buttons; a separator is the tool-bar item that holds its gap.
+    QToolBar* ToolBar;
+    QToolButton *ToolOpenBttn, *CloseBtn, *ToolIncBttn, *ToolDecBttn, *ViewToolBtn, *ResToolBtn, *TabBtn, *LegBttn,
+        *GraphBtn, *BegPosBtn, *FrPosBtn, *UpPosBtn, *HDColorBttn, *ADColorBttn, *ToolReceivedatBttn, *ToolButton17;
+    QAction *ToolButton6, *ToolButton16, *ToolButton1, *ToolButton2;
+    QComboBox* FileNameBox;
+
+    // Main menu.
+    QMenu *FileMn, *ViewMn, *DViewMn, *RakursMn, *SetMn, *ADChMn, *HDChnMn, *HelpMn;
+    QAction *FileOpenMn, *FileCloseMn, *ResMn, *AView1, *PrntMn, *N4;
+    QAction *RDatMn, *BegPosMn, *FrPosMn, *UpPosMn, *TablMn, *OneDatMn, *ViewDiagMn, *IncrMn, *DecrMn, *LegMn;
+    QAction *ADN11, *N3, *N7, *N8, *N9, *N10;
+    QAction *HDChnMn1, *HDChnMn2, *HDChnMn3, *HDChnMn4, *HDChnMn5, *HDChnMn6;
+    QAction* N11;
+    // Popup menus of the colour buttons.
+    QMenu *HDPopupMenu1, *ADPopupMenu;
+    QAction *HDN1, *HDN5, *HDN2, *HDN4, *HDN3, *HDN6;
+    QAction *ADN1, *N1, *ADN6, *ADN7, *ADN12, *ADN13;
+
+    // Views of the kinds.
+    QWidget* ViewArea;
+    QFrame *HDefPanel, *HDMainPanel;
+    QLabel* HDLImage;
+    QScrollArea* HDScrollBox;
+    QLabel* HDImage;
+    QFrame* ADPanel;
+    QLabel* ADImage;
+    QScrollBar* ADScrollBar1;
+    QToolBar* ADToolBar2;
+    QToolButton *ADtbVertZoomIn, *ADtbVertZoomOut;
+    QFrame* DtmPanel;
+    QTableWidget* SGTab;
+    QScrollArea* ScrollBox1;
+    QWidget* AutoChrt;   // the thickness chart's place
+
+    // Header strip.
+    QFrame* Panel1;
+    QLabel *Datelb, *Btimelb, *Etimelb, *IDDevlb, *Tolshlb, *Shovlb, *KoorLb, *Bloklb, *Diamlb, *Izdlb, *KYLb,
+        *Templb, *Lenlb, *Layerslb;
+
+    // Report tab.
+    QTabWidget* ResTbCtl;
+    QLabel *ProtLb, *ObjLb, *DefLb, *ZaklLb;
+    QLineEdit *ProtEdt, *ObjEdt, *DefEdt;
+    QPlainTextEdit* ZaklMem;
+
+    QFileDialog* OpenFile;
+
+    // Members after the components.
+    int LastCrossX = 0, LastCrossY = 0;
+    double CrossXValue = 0, CrossYValue = 0;
+    TColor CrossPenColor = 0;
+    uint16_t FullRowCount = 0;
+    ReportLineArray ReportLines;
+    ChartColorSet ChartColors{};   // what ApplyChartColors gave the chart
+
+    // The name of the file whose view is on show (empty when none); the report
+    // is saved and loaded against it.
+    const std::string& ShownFile() const { return shownFile_; }
+    // Folder that holds fetchfiles; the folder of the running program.
+    std::string FetchFolder;
+    // Runs the open dialog in `folder`; returns the names chosen (none on cancel).
+    std::function<QStringList(const QString& folder)> RunOpenDialog;
+
+    // Back to the empty layout.
+    void ResetView();
+    // The set-ups of the kinds; each reads the data part into DataBuffer.
+    void ShowRdefDat();
+    void ShowAflawDat();
+    void ShowAtolDat();
+
+    void LoadSettings();
+    void ApplyChartColors();
+    void SaveSettings();
+
+    void ClearReport();
+    void SaveReport(const std::string& resultName);
+    void LoadReport(const std::string& resultName);
+    void BuildReportHeader();
+    ReportFields ReportFieldsOfForm() const;
+    void SetReportFields(const ReportFields& fields);
+    // The report fields were edited since they were last cleared, loaded or saved.
+    bool ReportModified() const { return reportModified_; }
+
+    // The history box's entries.
+    QStringList History() const;
+    // Shows or hides a widget of the tool bar.
+    void SetToolVisible(QWidget* button, bool visible);
+    bool ToolVisible(QWidget* button) const;
+
+public slots:
+    void FormCreate();
+    void AFileOpenExecute();
+    void FileNameBoxChange();
+    void FileNameBoxClick();
+    void ACloseFileExecute();
+    void AShowLegendExecute();
+    void AReceive_datExecute();
+    void AExitExecute();
+    void ResToolBtnClick();
+
+    // Handlers of later work: zoom, printing, preview, the thickness commands,
+    // the colour commands and the views' mouse and resize events.
+    void AIncreaseExecute();
+    void ADecreaseExecute();
+    void APrntExecute();
+    void AViewExecute();
+    void AShowTableExecute();
+    void AShowGraphExecute();
+    void ABeginPositionExecute();
+    void AUpPosExecute();
+    void AFrPosExecute();
+    void AShowSechExecute();
+    void AShowPorogExecute();
+    void HDN1Click();
+    void HDN2Click();
+    void HDN3Click();
+    void HDN4Click();
+    void HDN5Click();
+    void HDN6Click();
+    void ADN1Click();
+    void ADN5Click();
+    void ADN6Click();
+    void ADN7Click();
+    void ADN12Click();
+    void ADN13Click();
+    void HDefPanelResize();
+    void ADPanelResize();
+    void ADtbVertZoomInClick();
+    void ADtbVertZoomOutClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormClose();
+    void FormDestroy();
+    void BuildActions();
+    void BuildToolBar();
+    void BuildMenus();
+    void BuildViews();
+    void BuildHeaderStrip();
+    void BuildReportTab();
+
+    void SetToolPicture(QToolButton* button, int picture);
+    // The folder step of a file that has been read.
+    void FolderStep();
+    void FreeHeldData();
+    // Runs the set-up of the kind the reader found; false when no flag is set.
+    bool DispatchByKind();
+    // Asks _savezakl when the report tab is open and its fields were edited;
+    // on Yes saves against the file on show.
+    void AskToSaveEditedReport();
+    void SetBoxText(const QString& text);
+    // Makes the view panel the only one visible.
+    void ShowPanel(QWidget* panel);
+    void ShowHeaderLabels(std::initializer_list<QLabel*> shown);
+    std::string ObjectNameOfHandFile() const;
+
+    std::string shownFile_;
+    bool reportModified_ = false;
+    bool settingBox_ = false;
+};
