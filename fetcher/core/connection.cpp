@@ -193,7 +193,6 @@ void DownloadClick(TInstrumentConnection& link, FetcherView& view)
 
 void FinishSession()
 {
-    // A folder that has gone away leaves the current one; nothing to report at exit.
-    if (!SaveDir.empty())
-        [[maybe_unused]] const int r = chdir(SaveDir.c_str());
+    if (!SaveDir.empty() && chdir(SaveDir.c_str()) != 0)
+        return;   // a folder that has gone away leaves the current one
 }
