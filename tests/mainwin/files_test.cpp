@@ -433,7 +433,14 @@ TEST_F(MainWindowTest, LegendToggle)
     EXPECT_TRUE(f->LegBttn->isChecked());
     EXPECT_FALSE(LegendForm->isVisible());
 
+    // Closing the legend with its close box raises the button.
+    ADLegendForm->close();
+    EXPECT_FALSE(ADLegendForm->isVisible());
+    EXPECT_FALSE(f->LegBttn->isChecked());
+
     // Closing the last entries hides both legend windows.
+    f->AShowLegend->trigger();
+    ASSERT_TRUE(ADLegendForm->isVisible());
     f->ACloseFile->trigger();
     f->ACloseFile->trigger();
     f->ACloseFile->trigger();

@@ -2,6 +2,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTest>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <sys/stat.h>
@@ -276,7 +277,8 @@ TEST_F(MainWindowTest, ExitClosesAndSavesTheSettings)
 {
     TMainForm* f = Create();
     f->show();
-    f->AExit->trigger();
+    QApplication::setActiveWindow(f);
+    QTest::keyClick(f, Qt::Key_X, Qt::AltModifier);
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(startDir + "/dorv.ini")));
 }

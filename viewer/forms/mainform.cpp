@@ -95,6 +95,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     OpenFile->setSizeGripEnabled(true);
     RunOpenDialog = [this](const QString& folder) {
         OpenFile->setDirectory(folder);
+        // No name left over from the last run.
+        if (auto* name = OpenFile->findChild<QLineEdit*>("fileNameEdit"))
+            name->clear();
         OpenFile->selectFile(QString());
         OpenFile->selectNameFilter(OpenFile->nameFilters().first());
         return OpenFile->exec() == QDialog::Accepted ? OpenFile->selectedFiles() : QStringList();
