@@ -1,13 +1,25 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <exception>
 
+#include "fetcher/forms/dirdialog.h"
+#include "fetcher/forms/mainform.h"
 #include "platform/qt/qtmessages.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InstallQtMessageHandler();
-    QMainWindow window;
-    window.show();
-    return app.exec();
+    Form1 = new TForm1;
+    ShowDirForm = new TShowDirForm(Form1);
+    Form1->show();
+    try {
+        app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QString(), QString::fromUtf8(e.what()));
+    }
+    delete Form1;   // and the dialog it owns
+    ShowDirForm = nullptr;
+    Form1 = nullptr;
+    return 0;
 }

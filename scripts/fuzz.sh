@@ -5,6 +5,8 @@ set -euo pipefail
 build=${1:-build-fuzz}
 runs=${FUZZ_RUNS:-30000}
 seeds="$build/seeds"
+# Every input becomes a file: keep them in memory where possible.
+[ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 rm -rf "$seeds" && mkdir -p "$seeds"
 [ -x "$build/fuzz/make_seeds" ] && "$build/fuzz/make_seeds" "$seeds"
 for target in "$build"/fuzz/fuzz_*; do

@@ -10,7 +10,6 @@ AutoFileSpec Thick()
 {
     AutoFileSpec spec;
     spec.kind = AutoThick;
-    spec.channels = 4;
     spec.sensorOffsets[0] = 10;
     spec.sensorOffsets[1] = 20;
     spec.sensorOffsets[2] = 30;

@@ -50,6 +50,10 @@ TEST_F(ReaderTest, ManualFormsAndLengths)
     shortExt.shortLayout = true;
     HandFileSpec oneTcgExt = Extended(144, false);
     oneTcgExt.tcgPointsByte = 0;
+    HandFileSpec oneTcgShort;
+    oneTcgShort.shortLayout = true;
+    oneTcgShort.objectBlock = true;
+    oneTcgShort.tcgPointsByte = 0;
     const Row rows[] = {
         {"normal", normal, 220, 80, 140, 32, false},
         {"normal with block", normalBlock, 252, 80, 140, 32, false},
@@ -61,6 +65,7 @@ TEST_F(ReaderTest, ManualFormsAndLengths)
         {"older trailer with block", olderBlock, 263, 80, 140, 34, true},
         {"one TCG point", oneTcg, 220, 80, 140, 32, false},
         {"one TCG point extended", oneTcgExt, 234, 80, 144, 34, true},
+        {"one TCG point short layout", oneTcgShort, 252, 80, 140, 32, false},
         {"thickness gauge", thick, 220, 80, 140, 32, false},
         {"extended 140", Extended(140, false), 230, 80, 140, 34, true},
         {"extended 144 with block", Extended(144, true), 268, 80, 144, 34, true},

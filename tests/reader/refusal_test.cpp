@@ -1,9 +1,11 @@
 // Refusals of ReadResultFile: each with its exact message (or none), and
 // the decoded state of the file on show left as it was.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 #include "tests/reader/readerfixture.h"
 
@@ -46,11 +48,15 @@ TEST_F(ReaderTest, OpenFailure)
 {
     const std::string missing = Path("missing.dhn");
     EXPECT_EQ(ReadResultFile(missing), -1);
-    // A folder is no file either.
+    // A folder is no file either, and a pipe must not block the reader.
     EXPECT_EQ(ReadResultFile(dir), -1);
-    ASSERT_EQ(messages.shown.size(), 2u);
+    const std::string pipe = Path("pipe.dhn");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(ReadResultFile(pipe), -1);
+    ASSERT_EQ(messages.shown.size(), 3u);
     EXPECT_EQ(messages.shown[0].text, "   Файл: \n" + missing + "\n Открыть невозможно");
     EXPECT_EQ(messages.shown[1].text, "   Файл: \n" + dir + "\n Открыть невозможно");
+    EXPECT_EQ(messages.shown[2].text, "   Файл: \n" + pipe + "\n Открыть невозможно");
     EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
 }
 
@@ -74,7 +80,6 @@ TEST_F(ReaderTest, ExtensionMustMatchKind)
         } else {
             AutoFileSpec spec;
             spec.kind = r.kind;
-            spec.channels = r.kind == AutoThick ? 4 : 3;
             file = BuildAutoFile(spec);
         }
         const int rc = Open(r.name, file);
@@ -114,7 +119,7 @@ TEST_F(ReaderTest, RefusalsKeepTheShownState)
     AutoFileSpec autoSum;
     autoSum.sumDelta = 1;
     AutoFileSpec autoCut;
-    autoCut.extraBytes = -long(autoCut.length) * autoCut.channels * 2 - 10;   // ends inside the header
+    autoCut.extraBytes = -long(autoCut.length) * AutoChannels(autoCut) * 2 - 10;   // ends inside the header
     const Row rows[] = {
         {"hand checksum", "s.dhn", BuildHandFile(badSum), Dorvres::_errchecksum},
         {"hand longer", "l.dhn", BuildHandFile(longer), Dorvres::_errlength},
@@ -128,7 +133,6 @@ TEST_F(ReaderTest, RefusalsKeepTheShownState)
 
     AutoFileSpec thick;
     thick.kind = AutoThick;
-    thick.channels = 4;
     thick.sensorOffsets[2] = 200;
     thick.temperature = 250;
     HandFileSpec hand;
@@ -165,7 +169,6 @@ TEST_F(ReaderTest, ManualRefusedAfterThicknessKeepsIt)
 {
     AutoFileSpec thick;
     thick.kind = AutoThick;
-    thick.channels = 4;
     thick.length = 30;
     ASSERT_EQ(Load("t.dtm", BuildAutoFile(thick)), 0);
     const std::string before = DumpThick(AutoThickHeader);
@@ -192,4 +195,79 @@ TEST_F(ReaderTest, RefusedObjectBlockDoesNotShiftNextTrace)
     EXPECT_EQ(block[0], 0x77);
     EXPECT_EQ(std::memcmp(block, good.trace.data(), 140), 0);
     EXPECT_EQ(HandHeader.ObjectName[0], 0);
+}
+
+namespace {
+
+size_t OpenDescriptors()
+{
+    size_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
+
+}   // namespace
+
+// Refused files are closed; an accepted one is closed by ReadResultData, or
+// by the next accepted file when its data was never read.
+TEST_F(ReaderTest, NoStreamLeftOpen)
+{
+    HandFileSpec kind7;
+    kind7.beforeSum = {{2, 7}};
+    HandFileSpec badSum;
+    badSum.sumDelta = 1;
+    HandFileSpec longer;
+    longer.extraBytes = 1;
+    AutoFileSpec autoSum;
+    autoSum.sumDelta = 1;
+    const std::string files[] = {
+        Write("k7.dhn", BuildHandFile(kind7)), Write("s.dhn", BuildHandFile(badSum)),
+        Write("l.dhn", BuildHandFile(longer)), Write("e.dht", BuildHandFile(HandFileSpec{})),
+        Write("s.dau", BuildAutoFile(autoSum)),
+    };
+    const std::string good = Write("g.dhn", BuildHandFile(HandFileSpec{}));
+    const size_t before = OpenDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& f : files)
+            EXPECT_EQ(ReadResultFile(f), -1) << f;
+        EXPECT_EQ(ReadResultFile(good), 0);
+        EXPECT_EQ(ReadResultFile(good), 0);   // data of the first never read
+    }
+    std::free(ReadResultData());
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// The extension is taken from the file name, not from a dotted folder.
+TEST_F(ReaderTest, ExtensionIgnoresFolderDots)
+{
+    const std::string sub = Path("run.dhn");
+    ASSERT_TRUE(std::filesystem::create_directory(sub));
+    const std::string path = WriteFixture(sub, "record", BuildHandFile(HandFileSpec{}));
+    EXPECT_EQ(ReadResultFile(path), -1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{std::string(Dorvres::_errorext) + path});
+}
+
+// A data part beyond any instrument's memory is refused like a short read,
+// before anything is allocated for it.
+TEST_F(ReaderTest, OversizedDataPartRefused)
+{
+    AutoFileSpec spec;
+    spec.SetData(Bytes());
+    const std::string path = Write("huge.dau", BuildAutoFile(spec));
+    ASSERT_EQ(truncate(path.c_str(), off_t(128 + MaxDataPartBytes + 1)), 0);   // sparse
+    ASSERT_EQ(ReadResultFile(path), 0);
+    EXPECT_EQ(ReadResultData(&blockSize), nullptr);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_errread});
+    // Exactly the limit is read.
+    messages.Clear();
+    ASSERT_EQ(truncate(path.c_str(), off_t(128 + MaxDataPartBytes)), 0);
+    ASSERT_EQ(ReadResultFile(path), 0);
+    block = ReadResultData(&blockSize);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(blockSize, MaxDataPartBytes);
+    EXPECT_EQ(AutoFlawHeader.ItemsRead, MaxDataPartBytes);
+    EXPECT_TRUE(messages.shown.empty());
 }

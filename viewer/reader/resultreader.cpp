@@ -368,6 +368,10 @@ void Commit(const Decoded& d, FILE* f, uint64_t size)
 // Opens a regular file for reading; null when it cannot be opened.
 FILE* OpenResultFile(const std::string& name, uint64_t& size)
 {
+    // Opening a pipe would wait for a writer: look before opening.
+    struct stat named;
+    if (stat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return nullptr;
     FILE* f = std::fopen(name.c_str(), "rb");
     if (!f)
         return nullptr;

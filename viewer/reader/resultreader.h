@@ -85,6 +85,13 @@ extern size_t DataBufferSize;
 // 0: accepted, the decoded state replaced and the file open for ReadResultData.
 // -1: refused (a message shown, except for "", "0" and an unknown kind byte);
 // the decoded state is untouched.
+// A manual header with TcgPoints byte 0 is the 64-byte form when its sum and
+// its size hold, else the 80-byte form with one TCG point. An automatic file
+// whose 96- and 128-byte sums both hold takes the form whose data part is
+// nearer Length (x Channels). A header form the file does not hold whole, a
+// TracePoints byte 1..8 and a TrailerLength outside 9..174 are refused with
+// the checksum message. A 96-byte thickness header gives SensorOffsets and
+// Velocity 0; a 64-byte manual header gives TcgTimes from byte 62 only.
 int ReadResultFile(const std::string& name);
 
 // Reads the data part of the accepted file into a new heap block (the caller

@@ -1,0 +1,198 @@
+#include "fetcher/core/connection.h"
+
+#include <unistd.h>
+
+#include "fetcher/core/dorvfile.h"
+#include "fetcher/core/pulkres.h"
+#include "fetcher/core/resultwriters.h"
+#include "platform/base/messages.h"
+#include "platform/base/serialports.h"
+
+uint8_t Connected = 0;
+int ErrorCount = 0;
+
+using namespace Pulkres;
+
+uint16_t TInstrumentConnection::TryPort(const std::string& port)
+{
+    if (!Device.OpenPort(port)) {
+        if (Device.Link.OpenError() == ERROR_ACCESS_DENIED) {
+            const std::string device = SerialDeviceOf(port);
+            const std::string group = DeviceGroup(device);
+            std::string line = _noaccess + port + " (" + device + ")";
+            if (!group.empty())
+                line += std::string(": ") + _group + group;
+            DeniedPorts.push_back(line);
+        }
+        return 1;
+    }
+    if (!Device.Ping())
+        return port == LastPort ? 2 : 1;
+    if (!Device.GetDeviceNumber(&DevNumber))
+        return 3;
+    return 0;
+}
+
+bool TInstrumentConnection::FindDevice()
+{
+    DeniedPorts.clear();
+    PortName = "COM1";
+    for (int k = 1;; ++k) {
+        const uint16_t r = TryPort(PortName);
+        if (r == 0) {
+            Connected = 1;
+            DeviceNumber = DevNumber;
+            return true;
+        }
+        if (PortName != LastPort) {
+            PortName = "COM" + std::to_string(k + 1);
+            continue;
+        }
+        std::string text;
+        if (r == 1)
+            text = _checkport;
+        else if (r == 2)
+            text = std::string(_checkon) + " \n\t" + _port + PortName;
+        else
+            text = std::string(_numdev) + "\n\t " + _port + PortName;
+        for (const std::string& d : DeniedPorts)
+            text += "\n" + d;
+        MessageBox(text, _err, MessageButtons::Ok, MessageIcon::Error);
+        Device.CloseFile();
+        return false;
+    }
+}
+
+bool TInstrumentConnection::QueryFileCounts()
+{
+    AllFiles = 0;
+    CountsFailed = false;
+    struct {
+        uint8_t kind;
+        uint16_t* count;
+    } order[] = {{1, &HFlawDetFiles}, {4, &HThickFiles}, {8, &AThickFiles}, {2, &AFlawDetFiles}};
+    for (auto& o : order) {
+        if (!Device.GetFileCount(o.kind, o.count))
+            CountsFailed = true;
+        AllFiles = uint16_t(AllFiles + *o.count);
+    }
+    return AllFiles != 0;
+}
+
+std::vector<std::string> TInstrumentConnection::MemoLines() const
+{
+    std::string first = _zvk + std::to_string(DevNumber) + " " + _connect + " " + PortName;
+    // Which device of this machine the instrument answered on.
+    const std::string device = SerialDeviceOf(PortName);
+    if (!device.empty() && device != PortName)
+        first += " (" + device + ")";
+    return {
+        first,
+        _allfiles + std::to_string(AllFiles),
+        _hflawdet + std::to_string(HFlawDetFiles),
+        _hthick + std::to_string(HThickFiles),
+        _aflawdet + std::to_string(AFlawDetFiles),
+        _athick + std::to_string(AThickFiles),
+    };
+}
+
+uint16_t TInstrumentConnection::Count(uint8_t kind) const
+{
+    switch (kind) {
+    case 1: return HFlawDetFiles;
+    case 4: return HThickFiles;
+    case 2: return AFlawDetFiles;
+    case 8: return AThickFiles;
+    default: return 0;
+    }
+}
+
+void ConnectClick(TInstrumentConnection& link, FetcherView& view)
+{
+    if (!Connected) {
+        view.BeginWait();
+        view.SetStatus(_devcon);
+        bool found = false;
+        try {
+            found = link.FindDevice();
+        } catch (...) {
+            view.EndWait();
+            throw;
+        }
+        view.EndWait();
+        if (!found) {
+            view.CloseWindow();
+            return;
+        }
+    }
+    link.QueryFileCounts();
+    view.SetMemo(link.MemoLines());
+    view.SetStatus("");
+    if (link.CountsFailed)
+        MessageBox(_nocounts, "Error", MessageButtons::Ok, MessageIcon::Error);
+}
+
+void DownloadClick(TInstrumentConnection& link, FetcherView& view)
+{
+    if (!Connected) {
+        MessageBox(_establ, "Error", MessageButtons::Ok, MessageIcon::Error);
+        return;
+    }
+    if (link.AllFiles == 0) {
+        // A failed count is not "no files": say so, and keep the window.
+        if (link.CountsFailed) {
+            MessageBox(_nocounts, "Error", MessageButtons::Ok, MessageIcon::Error);
+            return;
+        }
+        MessageBox(_nofiles, "Information", MessageButtons::Ok, MessageIcon::Information);
+        view.CloseWindow();
+        return;
+    }
+    if (!view.Ticked(1) && !view.Ticked(4) && !view.Ticked(2) && !view.Ticked(8)) {
+        MessageBox(_choosefiles, "Information", MessageButtons::Ok, MessageIcon::Information);
+        return;
+    }
+    if (!view.ChooseDirectory()) {
+        MessageBox(_choosedir, "Information", MessageButtons::Ok, MessageIcon::Information);
+        return;
+    }
+    uint16_t saved = 0;
+    struct Kind {
+        uint8_t type;
+        int (*writer)(uint8_t, uint16_t);
+        const char* text;
+    } kinds[] = {
+        {1, SaveHandFile, _hdef},
+        {4, SaveHandFile, _hth},
+        {2, SaveAutoFile, _adef},
+        {8, SaveAutoFile, _ath},
+    };
+    for (const Kind& k : kinds) {
+        if (!view.Ticked(k.type))
+            continue;
+        view.ResetProgress();
+        view.SetStatus(std::string(_savefiles) + k.text);
+        const unsigned count = link.Count(k.type);
+        for (unsigned i = 0; i < count; ++i) {
+            if (k.writer(k.type, uint16_t(i)) == 0) {
+                ++saved;
+            } else {
+                ShowMessage(_fil + std::to_string(i) + _fskip);
+                if (++ErrorCount > 4) {
+                    MessageBox(_filerror, "Error", MessageButtons::Ok, MessageIcon::Error);
+                    view.CloseWindow();
+                }
+            }
+            view.SetProgress(int(k.type == 1 ? i * 100 / count : (i * 100 + 100) / count));
+        }
+    }
+    view.SetProgress(0);
+    view.SetStatus("");
+    ShowMessage(_saved + std::to_string(saved) + " " + _files);
+}
+
+void FinishSession()
+{
+    if (!SaveDir.empty() && chdir(SaveDir.c_str()) != 0)
+        return;   // a folder that has gone away leaves the current one
+}

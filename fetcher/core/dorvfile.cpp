@@ -1,0 +1,155 @@
+#include "fetcher/core/dorvfile.h"
+
+#include <cstring>
+
+#include "common/resultfile.h"
+#include "platform/base/messages.h"
+
+CDorvFile Device;
+uint16_t DeviceNumber = 0;
+
+DirectoryRecord DecodeDirectoryRecord(const uint8_t* bytes)
+{
+    DirectoryRecord r {};
+    std::memcpy(r.Unused0, bytes, 6);
+    r.FileTime = GetU16(bytes + 6);
+    r.FileDate = GetU16(bytes + 8);
+    std::memcpy(r.Unused10, bytes + 10, 2);
+    r.BodyLength = uint32_t(bytes[12]) | uint32_t(bytes[13]) << 8 | uint32_t(bytes[14]) << 16 |
+                   uint32_t(bytes[15]) << 24;
+    return r;
+}
+
+CDorvFile::CDorvFile() : DirRecord {}, Mode(0), IsOpen(0), DirBuffer {} {}
+
+CDorvFile::~CDorvFile() { Link.ClosePort(); }
+
+bool CDorvFile::OpenPort(const std::string& name) { return Link.Open(name); }
+
+bool CDorvFile::Ping()
+{
+    Link.Purge();
+    return Link.Ping();
+}
+
+bool CDorvFile::Exchange(uint8_t command, uint8_t* reply) { return Link.Exchange(command, reply); }
+
+bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value)
+{
+    uint8_t echo = 0;
+    if (!Exchange(reg, &echo) || echo != reg)
+        return false;
+    return Exchange(value, &echo) && echo == value;
+}
+
+bool CDorvFile::GetDeviceNumber(uint16_t* number)
+{
+    Link.Purge();
+    uint8_t b = 0;
+    if (!Exchange(CmdDevNumLo, &b))
+        return false;
+    *number = b;
+    if (!Exchange(CmdDevNumHi, &b))
+        return false;
+    *number = uint16_t(*number | b << 8);
+    return true;
+}
+
+uint16_t CDorvFile::GetFileCount(uint8_t kind)
+{
+    uint16_t count = 0;
+    return GetFileCount(kind, &count) ? count : 0;
+}
+
+bool CDorvFile::GetFileCount(uint8_t kind, uint16_t* count)
+{
+    *count = 0;
+    Link.Purge();
+    uint8_t oldType = 0, lo = 0, hi = 0;
+    if (!Exchange(CmdGetFileType, &oldType))
+        return false;
+    if (!WriteRegister(RegFileType, kind))
+        return false;
+    if (!Exchange(CmdCountLo, &lo) || !Exchange(CmdCountHi, &hi))
+        return false;
+    if (!WriteRegister(RegFileType, oldType))
+        return false;
+    *count = uint16_t(hi * 256 + lo);
+    return true;
+}
+
+bool CDorvFile::OpenFile(uint8_t kind, uint16_t index, uint8_t mode)
+{
+    Link.Purge();
+    if (!WriteRegister(RegFileType, kind)) {
+        ShowMessage("Write 0x80 Err");
+        return false;
+    }
+    if (!WriteRegister(RegFileIndexLo, uint8_t(index & 0xFF))) {
+        ShowMessage("Write 0x81 Err");
+        return false;
+    }
+    if (!WriteRegister(RegFileIndexHi, uint8_t(index >> 8))) {
+        ShowMessage("Write 0x82 Err");
+        return false;
+    }
+    uint8_t status = 0;
+    if (!Exchange(CmdSelectStatus, &status)) {
+        ShowMessage("Read 0x23 Err");
+        return false;
+    }
+    if (status != 0)
+        return false;
+    uint8_t n = 0;
+    if (!Exchange(CmdDirLength, &n) || n == 0)
+        return false;
+    // A short block must not leave the previous file's bytes in the record.
+    std::memset(DirBuffer, 0, sizeof DirBuffer);
+    Link.WriteByte(CmdSend);
+    if (Link.ReadBytes(DirBuffer, uint32_t(n) + 1) != 0)
+        return false;
+    DirRecord = DecodeDirectoryRecord(DirBuffer);
+    IsOpen = 1;
+    Mode = mode;
+    return true;
+}
+
+uint32_t CDorvFile::ReadData(void* destination, uint32_t capacity)
+{
+    if (!IsOpen)
+        return 0;
+    Link.Purge();
+    if (!WriteRegister(RegReadStart, 0xFF))
+        return 0;
+    auto* dst = static_cast<uint8_t*>(destination);
+    uint32_t total = 0;
+    uint8_t n = 0;
+    do {
+        if (!Exchange(CmdBlockLength, &n))
+            break;
+        const uint32_t block = uint32_t(n) + 1;
+        if (block > capacity - total) {
+            // Longer than the body: report a total that cannot match it.
+            return capacity + 1;
+        }
+        Link.WriteByte(CmdSend);
+        const int r = Link.ReadBytes(dst + total, block);
+        total += Link.LastRead();
+        if (r != 0)
+            break;
+    } while (n == 0xFF);
+    return total;
+}
+
+int CDorvFile::CloseFile()
+{
+    Link.Purge();
+    uint8_t status = 0;
+    if (!Exchange(CmdCloseFile, &status))
+        return -1;
+    if (status != 0)
+        return status;
+    IsOpen = 0;
+    Mode = 0;
+    return 0;
+}

@@ -1,0 +1,95 @@
+// The serial calls of the port class, on POSIX termios.
+// A handle is a file descriptor; COM names are mapped to devices by
+// serialports.h, any other name is opened as a path.
+#pragma once
+
+#include <cstdint>
+
+using DWORD = uint32_t;
+using BOOL = int;
+using HANDLE = int;
+
+constexpr HANDLE INVALID_HANDLE_VALUE = -1;
+constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD OPEN_EXISTING = 3;
+
+// Error codes that GetLastError gives.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_BAD_CONFIGURATION = 1610;   // line settings did not take
+
+constexpr uint8_t NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2;
+constexpr uint8_t ONESTOPBIT = 0, TWOSTOPBITS = 2;
+
+// Device-control block: the line settings. Flow control is always off here.
+struct DCB {
+    DWORD BaudRate = 0;
+    uint8_t ByteSize = 8;
+    uint8_t Parity = NOPARITY;
+    uint8_t StopBits = ONESTOPBIT;
+    bool fOutxCtsFlow = false;   // RTS/CTS hardware flow control
+    bool fOutX = false;          // XON/XOFF
+    bool fInX = false;
+};
+
+struct COMMTIMEOUTS {
+    DWORD ReadIntervalTimeout = 0;
+    DWORD ReadTotalTimeoutMultiplier = 0;
+    DWORD ReadTotalTimeoutConstant = 0;
+    DWORD WriteTotalTimeoutMultiplier = 0;
+    DWORD WriteTotalTimeoutConstant = 0;
+};
+
+struct COMSTAT {
+    DWORD cbInQue = 0;
+    DWORD cbOutQue = 0;
+};
+
+constexpr DWORD PURGE_RXCLEAR = 0x0008;
+constexpr DWORD PURGE_TXCLEAR = 0x0004;
+
+// Opens the port exclusively: a second open of the same device fails with
+// ERROR_SHARING_VIOLATION. Only OPEN_EXISTING is supported.
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void* security, DWORD disposition,
+                   DWORD flags, HANDLE templateFile);
+BOOL CloseHandle(HANDLE handle);
+
+// Raw 8-bit line: SetCommState sets raw mode, the speed, the framing and no
+// flow control; it fails with ERROR_BAD_CONFIGURATION when the settings read
+// back differ from those asked for.
+BOOL GetCommState(HANDLE handle, DCB* dcb);
+BOOL SetCommState(HANDLE handle, const DCB* dcb);
+BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts);
+BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts);
+// Line errors are not reported (always 0); cbInQue is the queued byte count.
+BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat);
+BOOL PurgeComm(HANDLE handle, DWORD flags);
+
+// Synchronous. ReadFile returns when count bytes are read or the total
+// read time-out (constant + multiplier x count) has passed; a time-out of 0
+// in both with ReadIntervalTimeout MAXDWORD returns what is queued at once.
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void* overlapped);
+BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, void* overlapped);
+
+// Waits until the descriptor has a byte to read or ms have passed; true
+// when a byte is there. Takes no processor while it waits.
+bool WaitCommInput(HANDLE handle, DWORD ms);
+void Sleep(DWORD ms);
+
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// Milliseconds on the monotonic clock, wrapping at 2^32. Compare ticks only
+// by their difference (now - start), which survives the wrap.
+DWORD GetTickCount();
+// Tests: shift the counter so that a wrap can be placed where wanted.
+void SetTickCountOffset(DWORD offset);

@@ -1,0 +1,22 @@
+// COM1..COM8 of the programs on this machine's serial devices.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The serial devices in the order COM1, COM2, ... take them: USB adapters
+// (/dev/ttyUSB*, /dev/ttyACM*) first, then /dev/ttyS* ports that have a UART;
+// the system console is never listed.
+std::vector<std::string> SerialDevices();
+
+// The device that "COMn" names, or an empty text when there is none. Any
+// other name is returned unchanged (a path).
+std::string SerialDeviceOf(const std::string& comName);
+
+// Tests: replace the device list (pseudo-terminals); Reset goes back to the
+// machine's own.
+void SetSerialDevices(const std::vector<std::string>& devices);
+void ResetSerialDevices();
+
+// Group that owns a device ("dialout"), empty when it cannot be told.
+std::string DeviceGroup(const std::string& path);

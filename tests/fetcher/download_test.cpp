@@ -1,0 +1,182 @@
+// The download run against the simulated instrument.
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "common/resultfile.h"
+#include "fakeview.h"
+#include "fetcher/core/dorvfile.h"
+#include "fetcher/core/pulkres.h"
+#include "platform/base/messages.h"
+#include "support/instrumentsim.h"
+#include "tempdir.h"
+#include "writertestbodies.h"
+
+namespace {
+struct DownloadTest : ::testing::Test {
+    RecordingMessages messages;
+    FakeView view;
+    TInstrumentConnection link;
+    InstrumentSim sim;
+    std::unique_ptr<SimPorts> ports;
+    TempDir dir;
+
+    void SetUp() override
+    {
+        Connected = 0;
+        ErrorCount = 0;
+        SaveDir.clear();
+        Device.Link.Timeout = 200;
+        ports = std::make_unique<SimPorts>(std::vector<std::string> {sim.Path()});
+        view.folder = dir.Path();
+    }
+    void TearDown() override
+    {
+        Device.Link.ClosePort();
+        Device.Link.Timeout = 4000;
+        Connected = 0;
+        SaveDir.clear();
+    }
+    void Connect()
+    {
+        ConnectClick(link, view);
+        ASSERT_EQ(Connected, 1);
+        messages.Clear();
+        view.statuses.clear();
+    }
+    void AddHand(uint8_t kind, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            sim.AddFile(kind, HandBody().Make(193)).day = uint8_t(i + 1);
+    }
+};
+}   // namespace
+
+TEST_F(DownloadTest, RefusalsBeforeTheRun)
+{
+    DownloadClick(link, view);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Связь не установлена!"});
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+
+    Connect();
+    DownloadClick(link, view);   // nothing on the instrument
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Нет файлов для загрузки"});
+    EXPECT_EQ(messages.shown[0].caption, "Information");
+    EXPECT_EQ(view.closed, 1);
+}
+
+TEST_F(DownloadTest, NothingTickedOrNoFolder)
+{
+    AddHand(1, 2);
+    Connect();
+    DownloadClick(link, view);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Выберите файлы для загрузки"});
+    EXPECT_EQ(view.chooseCalls, 0);
+    messages.Clear();
+    view.ticked = {1};
+    view.chooseAnswer = false;
+    DownloadClick(link, view);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Выберите директорию для сохранения файлов"});
+    EXPECT_TRUE(dir.Names().empty());
+    EXPECT_EQ(view.closed, 0);
+}
+
+TEST_F(DownloadTest, ProgressOfTheKinds)
+{
+    AddHand(1, 4);
+    AddHand(4, 4);
+    Connect();
+    view.ticked = {1, 4};
+    DownloadClick(link, view);
+    EXPECT_EQ(view.progress, (std::vector<int> {-1, 0, 25, 50, 75, -1, 25, 50, 75, 100, 0}));
+    EXPECT_EQ(view.statuses, (std::vector<std::string> {"Сохранение файлов: ручной дефектоскоп...",
+                                                        "Сохранение файлов: ручной толщиномер...", ""}));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Сохранено 8 файлов"});
+    EXPECT_EQ(dir.Names().size(), 8u);
+    EXPECT_EQ(SaveDir, dir.Path());
+}
+
+TEST_F(DownloadTest, AllFourKindsInOrder)
+{
+    AddHand(1, 1);
+    AddHand(4, 2);
+    sim.AddFile(2, AutoBody().Make(2, 280));
+    sim.AddFile(8, AutoBody().Make(8, 138));
+    Connect();
+    view.ticked = {1, 2, 4, 8};
+    sim.ClearLog();
+    DownloadClick(link, view);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Сохранено 5 файлов"});
+    std::vector<uint8_t> kinds;
+    const std::vector<uint8_t> rx = sim.Received();
+    for (size_t i = 0; i + 1 < rx.size(); ++i)
+        if (rx[i] == 0x80 && (i == 0 || rx[i - 1] == 0x25))
+            kinds.push_back(rx[i + 1]);
+    EXPECT_EQ(kinds, (std::vector<uint8_t> {1, 4, 4, 2, 8}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string> {"00010304.dhn", "00010304.dht", "00050304.dau",
+                                                      "00050304.dtm", "01020304.dht"}));
+}
+
+TEST_F(DownloadTest, TickedKindWithoutFiles)
+{
+    AddHand(1, 1);
+    Connect();
+    view.ticked = {8};
+    DownloadClick(link, view);
+    EXPECT_EQ(view.statuses, (std::vector<std::string> {"Сохранение файлов: автоматический толщиномер...", ""}));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Сохранено 0 файлов"});
+}
+
+TEST_F(DownloadTest, SkippedFilesAndTheirLimit)
+{
+    AddHand(1, 7);
+    for (int i : {1, 2, 3, 5})
+        sim.File(1, size_t(i)).shortBy = 3;
+    Connect();
+    view.ticked = {1};
+    DownloadClick(link, view);
+    EXPECT_EQ(ErrorCount, 4);
+    EXPECT_EQ(view.closed, 0);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string> {"Файл  № 1 пропущен", "Файл  № 2 пропущен",
+                                                           "Файл  № 3 пропущен", "Файл  № 5 пропущен",
+                                                           "Сохранено 3 файлов"}));
+    // The fifth skip, in a later run, brings the limit; the run still goes on.
+    messages.Clear();
+    DownloadClick(link, view);
+    EXPECT_EQ(ErrorCount, 8);
+    EXPECT_EQ(view.closed, 4);
+    const std::vector<std::string> t = messages.Texts();
+    ASSERT_EQ(t.size(), 9u);
+    EXPECT_EQ(t[0], "Файл  № 1 пропущен");
+    EXPECT_EQ(t[1], "Ошибка при перекачке файлов");
+    EXPECT_EQ(messages.shown[1].caption, "Error");
+    EXPECT_EQ(t.back(), "Сохранено 3 файлов");
+    // Skipped files leave nothing behind.
+    EXPECT_EQ(dir.Names().size(), 3u);
+}
+
+TEST_F(DownloadTest, StaleByteAfterAFailedFileDoesNotSpoilTheNext)
+{
+    AddHand(1, 3);
+    sim.File(1, 0).staleAfterClose = true;
+    sim.File(1, 1).shortBy = 10;
+    Connect();
+    view.ticked = {1};
+    DownloadClick(link, view);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string> {"Файл  № 1 пропущен", "Сохранено 2 файлов"}));
+}
+
+TEST_F(DownloadTest, ClosingTheWindowEntersTheFolder)
+{
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    SaveDir = dir.Path();
+    FinishSession();
+    char now[4096];
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), dir.Path());
+    SaveDir.clear();
+    FinishSession();   // no folder: stays where it is
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), dir.Path());
+    ASSERT_EQ(chdir(old), 0);
+}

@@ -1,0 +1,305 @@
+#include "instrumentsim.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/base/serialports.h"
+
+namespace {
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void SleepUntil(double t)
+{
+    const double d = t - Now();
+    if (d > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(d));
+}
+}   // namespace
+
+std::vector<uint8_t> SimFile::DirBlock() const
+{
+    std::vector<uint8_t> dir(dirSize, 0);
+    uint8_t rec[16] = {};
+    for (int i = 0; i < 6; ++i)
+        rec[i] = uint8_t(0xA0 + i);
+    const uint16_t time = uint16_t(hour << 11 | minute << 5 | second / 2);
+    const uint16_t date = uint16_t(year << 9 | month << 5 | day);
+    rec[6] = uint8_t(time), rec[7] = uint8_t(time >> 8);
+    rec[8] = uint8_t(date), rec[9] = uint8_t(date >> 8);
+    const uint32_t len = bodyLengthField >= 0 ? uint32_t(bodyLengthField) : uint32_t(body.size());
+    for (int i = 0; i < 4; ++i)
+        rec[12 + i] = uint8_t(len >> (8 * i));
+    for (size_t i = 0; i < dir.size(); ++i)
+        dir[i] = i < 16 ? rec[i] : uint8_t(0x55);
+    return dir;
+}
+
+InstrumentSim::InstrumentSim()
+{
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    path_ = name;
+    termios t {};
+    tcgetattr(slave_, &t);
+    cfmakeraw(&t);
+    tcsetattr(slave_, TCSANOW, &t);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    thread_ = std::thread([this] { Run(); });
+}
+
+InstrumentSim::~InstrumentSim()
+{
+    stop_ = true;
+    thread_.join();
+    close(master_);
+    close(slave_);
+}
+
+void InstrumentSim::SetDeviceNumber(uint16_t number)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    deviceNumber_ = number;
+}
+
+SimFile& InstrumentSim::AddFile(uint8_t kind, std::vector<uint8_t> body)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    auto& v = files_[kind];
+    v.push_back(SimFile {});
+    v.back().body = std::move(body);
+    return v.back();
+}
+
+SimFile& InstrumentSim::File(uint8_t kind, size_t index)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return files_[kind].at(index);
+}
+
+void InstrumentSim::SetCountOverride(uint8_t kind, int count)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    countOverride_[kind] = count;
+}
+
+void InstrumentSim::SetFaults(const SimFaults& faults)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    faults_ = faults;
+}
+
+void InstrumentSim::SetFileType(uint8_t type)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    fileType_ = type;
+}
+
+uint8_t InstrumentSim::FileType()
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return fileType_;
+}
+
+void InstrumentSim::SetBaud(unsigned baud)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    baud_ = baud;
+}
+
+void InstrumentSim::Inject(const std::vector<uint8_t>& bytes) { Send(bytes); }
+
+std::vector<uint8_t> InstrumentSim::Received()
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return received_;
+}
+
+std::vector<uint8_t> InstrumentSim::Sent()
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return sent_;
+}
+
+void InstrumentSim::ClearLog()
+{
+    std::lock_guard<std::mutex> l(lock_);
+    received_.clear();
+    sent_.clear();
+}
+
+uint64_t InstrumentSim::BytesSent()
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return sentCount_;
+}
+
+std::vector<SimFile>& InstrumentSim::Files(uint8_t kind) { return files_[kind]; }
+
+void InstrumentSim::Run()
+{
+    while (!stop_) {
+        pollfd p {master_, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
+            continue;
+        uint8_t buf[512];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) {
+            // No slave end open at the moment: wait for the next one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        for (ssize_t i = 0; i < n && !stop_; ++i)
+            Handle(buf[i]);
+    }
+}
+
+void InstrumentSim::Handle(uint8_t b)
+{
+    std::vector<uint8_t> reply;
+    unsigned delayMs = 0;
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        received_.push_back(b);
+        if (baud_) {
+            // The command byte itself takes its time on the line.
+            const double byteTime = 10.0 / baud_;
+            schedule_ = std::max(schedule_, Now()) + byteTime;
+        }
+        if (faults_.silent)
+            return;
+        auto answer = [&](uint8_t r) { reply.push_back(r); };
+        if (faults_.slowCommand == int(b) && pendingRegister_ < 0 && faults_.slowTimes != 0) {
+            delayMs = faults_.slowMs;
+            if (faults_.slowTimes > 0)
+                --faults_.slowTimes;
+        }
+        if (pendingRegister_ >= 0) {
+            switch (pendingRegister_) {
+            case 0x80: fileType_ = b; break;
+            case 0x81: indexLo_ = b; break;
+            case 0x82: indexHi_ = b; break;
+            case 0x83:
+                if (b == 0xFF)
+                    bodyOffset_ = 0;
+                break;
+            }
+            pendingRegister_ = -1;
+            answer(b);
+        } else if (faults_.noAnswerTo == int(b)) {
+            return;
+        } else if (b >= 0x80 && b <= 0x83) {
+            if (faults_.wrongEchoFor == int(b) && faults_.wrongEchoTimes != 0) {
+                if (faults_.wrongEchoTimes > 0)
+                    --faults_.wrongEchoTimes;
+                answer(uint8_t(b + 1));
+            } else {
+                pendingRegister_ = b;
+                answer(b);
+            }
+        } else {
+            auto& files = Files(fileType_);
+            const size_t index = size_t(indexHi_) << 8 | indexLo_;
+            SimFile* file = index < files.size() ? &files[index] : nullptr;
+            switch (b) {
+            case 0x20: answer(fileType_); break;
+            case 0x23: answer(file ? file->selectStatus : 1); break;
+            case 0x25:
+                answer(faults_.closeStatus);
+                if (file && file->staleAfterClose)
+                    answer(0x00);
+                break;
+            case 0x26: {
+                const std::vector<uint8_t> empty;
+                const std::vector<uint8_t>& body = file ? file->body : empty;
+                const size_t remaining = bodyOffset_ < body.size() ? body.size() - bodyOffset_ : 0;
+                const uint8_t n = remaining >= 256 ? 0xFF : uint8_t(remaining ? remaining - 1 : 0);
+                pendingBlock_.assign(size_t(n) + 1, 0);
+                for (size_t i = 0; i < pendingBlock_.size() && bodyOffset_ + i < body.size(); ++i)
+                    pendingBlock_[i] = body[bodyOffset_ + i];
+                bodyOffset_ += size_t(n) + 1;
+                if (file && n != 0xFF && file->shortBy)
+                    pendingBlock_.resize(pendingBlock_.size() > file->shortBy ? pendingBlock_.size() - file->shortBy
+                                                                              : 0);
+                answer(n);
+                break;
+            }
+            case 0x27:
+                if (file && !file->dirLengthZero) {
+                    pendingBlock_ = file->DirBlock();
+                    answer(uint8_t(pendingBlock_.size() - 1));
+                } else {
+                    pendingBlock_.clear();
+                    answer(0);
+                }
+                break;
+            case 0x28:
+                reply = pendingBlock_;
+                pendingBlock_.clear();
+                break;
+            case 0x29:
+            case 0x2A: {
+                auto it = countOverride_.find(fileType_);
+                const unsigned count = it != countOverride_.end() && it->second >= 0 ? unsigned(it->second)
+                                                                                     : unsigned(files.size());
+                answer(b == 0x29 ? uint8_t(count) : uint8_t(count >> 8));
+                break;
+            }
+            case 0x2B: answer(uint8_t(deviceNumber_)); break;
+            case 0x2C: answer(uint8_t(deviceNumber_ >> 8)); break;
+            case 0x2F:
+                if (!faults_.noPingAnswer)
+                    answer(faults_.pingReply);
+                break;
+            default: break;
+            }
+        }
+    }
+    if (delayMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    Send(reply);
+}
+
+void InstrumentSim::Send(const std::vector<uint8_t>& bytes)
+{
+    unsigned baud;
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        baud = baud_;
+        sent_.insert(sent_.end(), bytes.begin(), bytes.end());
+        sentCount_ += bytes.size();
+    }
+    size_t done = 0;
+    while (done < bytes.size() && !stop_) {
+        size_t chunk = bytes.size() - done;
+        if (baud) {
+            // Send what the line would have carried by now; catch up after
+            // an oversleep so the mean speed stays exact.
+            const double byteTime = 10.0 / baud;
+            SleepUntil(schedule_);
+            const double late = Now() - schedule_;
+            chunk = std::min(chunk, size_t(1 + (late > 0 ? late / byteTime : 0)));
+        }
+        const ssize_t w = write(master_, bytes.data() + done, chunk);
+        if (w > 0) {
+            done += size_t(w);
+            if (baud)
+                schedule_ += double(w) * 10.0 / baud;
+        } else {
+            pollfd p {master_, POLLOUT, 0};
+            poll(&p, 1, 10);
+        }
+    }
+}
+
+SimPorts::SimPorts(const std::vector<std::string>& devices) { SetSerialDevices(devices); }
+
+SimPorts::~SimPorts() { ResetSerialDevices(); }

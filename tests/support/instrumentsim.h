@@ -1,0 +1,101 @@
+// An instrument on the far end of a pseudo-terminal: answers the fetcher's
+// protocol byte by byte from its own files, with faults on demand.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct SimFile {
+    std::vector<uint8_t> body;
+    uint8_t day = 5, month = 3, year = 4;
+    uint8_t hour = 11, minute = 17, second = 56;
+    size_t dirSize = 32;           // bytes of the directory block, 1..256
+    int64_t bodyLengthField = -1;  // BodyLength of the record; -1: the body's size
+    uint8_t selectStatus = 0;      // reply to the select-status command
+    bool dirLengthZero = false;    // announce a directory block of 0
+    uint32_t shortBy = 0;          // the last body block sends this many bytes fewer
+    bool staleAfterClose = false;  // one extra byte after the close reply
+
+    std::vector<uint8_t> DirBlock() const;
+};
+
+struct SimFaults {
+    bool silent = false;           // answers nothing at all
+    bool noPingAnswer = false;
+    uint8_t pingReply = 0x00;
+    int wrongEchoFor = -1;         // register whose echo is wrong (register + 1)
+    int wrongEchoTimes = -1;       // how many times; -1 always
+    int noAnswerTo = -1;           // a command that gets no reply
+    int slowCommand = -1;          // a command whose reply comes late
+    unsigned slowMs = 0;
+    int slowTimes = -1;
+    uint8_t closeStatus = 0;
+};
+
+class InstrumentSim {
+public:
+    InstrumentSim();
+    ~InstrumentSim();
+    InstrumentSim(const InstrumentSim&) = delete;
+    InstrumentSim& operator=(const InstrumentSim&) = delete;
+
+    // The device the fetcher opens.
+    const std::string& Path() const { return path_; }
+
+    void SetDeviceNumber(uint16_t number);
+    // Adds a file of a DeviceFileType; index is its place in the kind.
+    SimFile& AddFile(uint8_t kind, std::vector<uint8_t> body);
+    SimFile& File(uint8_t kind, size_t index);
+    // A count reply that differs from the files held; -1 the real count.
+    void SetCountOverride(uint8_t kind, int count);
+    void SetFaults(const SimFaults& faults);
+    void SetFileType(uint8_t type);
+    uint8_t FileType();
+    // 0: as fast as the pseudo-terminal goes; else bytes are paced at this
+    // speed, 10 bits a byte, in both directions.
+    void SetBaud(unsigned baud);
+    // Sends bytes unasked, as a stray byte on the line would.
+    void Inject(const std::vector<uint8_t>& bytes);
+
+    std::vector<uint8_t> Received();
+    std::vector<uint8_t> Sent();
+    void ClearLog();
+    uint64_t BytesSent();
+
+private:
+    void Run();
+    void Handle(uint8_t b);
+    void Send(const std::vector<uint8_t>& bytes);
+    std::vector<SimFile>& Files(uint8_t kind);
+
+    int master_ = -1, slave_ = -1;
+    std::string path_;
+    std::thread thread_;
+    std::atomic<bool> stop_ {false};
+    std::mutex lock_;
+
+    uint16_t deviceNumber_ = 1234;
+    std::map<uint8_t, std::vector<SimFile>> files_;
+    std::map<uint8_t, int> countOverride_;
+    SimFaults faults_;
+    unsigned baud_ = 0;
+    uint8_t fileType_ = 1, indexLo_ = 0, indexHi_ = 0;
+    int pendingRegister_ = -1;
+    std::vector<uint8_t> pendingBlock_;
+    size_t bodyOffset_ = 0;
+    std::vector<uint8_t> received_, sent_;
+    uint64_t sentCount_ = 0;
+    double schedule_ = 0;   // seconds on the steady clock when the line is free
+};
+
+// Maps COM1.. to the given devices for the life of the object.
+class SimPorts {
+public:
+    explicit SimPorts(const std::vector<std::string>& devices);
+    ~SimPorts();
+};
