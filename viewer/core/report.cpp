@@ -1,6 +1,7 @@
 #include "viewer/core/report.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 #include "common/cp1251.h"
 #include "platform/base/messages.h"
@@ -134,6 +135,8 @@ bool SaveReportFile(const std::string& resultName, const ReportFields& fields, c
     bool ok = false;
     if (FILE* f = std::fopen(temp.c_str(), "wb")) {
         ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+        ok = std::fflush(f) == 0 && ok;
+        ok = fsync(fileno(f)) == 0 && ok;
         ok = std::fclose(f) == 0 && ok;
         ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
         if (!ok)
