@@ -3,6 +3,7 @@
 
 #include "common/cp1251.h"
 #include "mainwinfixture.h"
+#include "platform/qt/actionpictures.h"
 
 namespace {
 using Labels = std::vector<QLabel*>;
@@ -498,4 +499,20 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSaySo)
     f->close();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, Dorvres::_ininotopend);
+}
+
+TEST_F(MainWindowTest, ResetViewLiftsTheZoomLimits)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    f->ToolIncBttn->setEnabled(false);
+    f->ToolIncBttn->setIcon(QIcon(ActionPicture(27)));
+    f->ADecrease->setEnabled(false);
+    f->ADecrease->setIcon(QIcon(ActionPicture(25)));
+    Open(Auto("b.dau"));
+    EXPECT_TRUE(f->ToolIncBttn->isEnabled());
+    EXPECT_TRUE(f->ToolDecBttn->isEnabled());
+    EXPECT_TRUE(f->ADecrease->isEnabled());
+    EXPECT_EQ(f->ToolIncBttn->icon().pixmap(16, 16).toImage(), ActionPicture(26).toImage());
+    EXPECT_EQ(f->ToolDecBttn->icon().pixmap(16, 16).toImage(), ActionPicture(24).toImage());
 }

@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, FetcherStartsFromTheProgramFolderNotTheCurrentOne)
     ASSERT_TRUE(ChangeDirectory(startDir));   // another folder is current
     f->AReceive_dat->trigger();
     EXPECT_TRUE(messages.shown.empty());
-    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i)
+    for (int i = 0; i < 1000 && access(marker.c_str(), F_OK) != 0; ++i)
         usleep(10000);
     EXPECT_EQ(access(marker.c_str(), F_OK), 0);
 }

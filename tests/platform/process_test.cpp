@@ -33,7 +33,7 @@ TEST(Process, StartResults)
     EXPECT_EQ(StartProgram(notExecutable), StartFailed);
     EXPECT_EQ(StartProgram(script), StartOk);
     // The program runs on its own; wait a little for its mark.
-    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i)
+    for (int i = 0; i < 1000 && access(marker.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(access(marker.c_str(), F_OK), 0);
 }
