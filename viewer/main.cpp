@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
 
 #include "platform/base/messages.h"
@@ -10,6 +12,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InstallQtMessageHandler();
+    // The standard buttons and dialogs speak the program's language.
+    QTranslator qtTexts;
+    if (qtTexts.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     int result = 0;
     try {
         SetApplicationTitle("View Dorvik files");

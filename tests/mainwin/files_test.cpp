@@ -3,6 +3,7 @@
 
 #include "common/cp1251.h"
 #include "mainwinfixture.h"
+#include "platform/qt/actionpictures.h"
 
 namespace {
 using Labels = std::vector<QLabel*>;
@@ -433,7 +434,14 @@ TEST_F(MainWindowTest, LegendToggle)
     EXPECT_TRUE(f->LegBttn->isChecked());
     EXPECT_FALSE(LegendForm->isVisible());
 
+    // Closing the legend with its close box raises the button.
+    ADLegendForm->close();
+    EXPECT_FALSE(ADLegendForm->isVisible());
+    EXPECT_FALSE(f->LegBttn->isChecked());
+
     // Closing the last entries hides both legend windows.
+    f->AShowLegend->trigger();
+    ASSERT_TRUE(ADLegendForm->isVisible());
     f->ACloseFile->trigger();
     f->ACloseFile->trigger();
     f->ACloseFile->trigger();
@@ -491,4 +499,20 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSaySo)
     f->close();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, Dorvres::_ininotopend);
+}
+
+TEST_F(MainWindowTest, ResetViewLiftsTheZoomLimits)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    f->ToolIncBttn->setEnabled(false);
+    f->ToolIncBttn->setIcon(QIcon(ActionPicture(27)));
+    f->ADecrease->setEnabled(false);
+    f->ADecrease->setIcon(QIcon(ActionPicture(25)));
+    Open(Auto("b.dau"));
+    EXPECT_TRUE(f->ToolIncBttn->isEnabled());
+    EXPECT_TRUE(f->ToolDecBttn->isEnabled());
+    EXPECT_TRUE(f->ADecrease->isEnabled());
+    EXPECT_EQ(f->ToolIncBttn->icon().pixmap(16, 16).toImage(), ActionPicture(26).toImage());
+    EXPECT_EQ(f->ToolDecBttn->icon().pixmap(16, 16).toImage(), ActionPicture(24).toImage());
 }

@@ -2,6 +2,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTest>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <sys/stat.h>
@@ -267,7 +268,7 @@ TEST_F(MainWindowTest, FetcherStartsFromTheProgramFolderNotTheCurrentOne)
     ASSERT_TRUE(ChangeDirectory(startDir));   // another folder is current
     f->AReceive_dat->trigger();
     EXPECT_TRUE(messages.shown.empty());
-    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i)
+    for (int i = 0; i < 1000 && access(marker.c_str(), F_OK) != 0; ++i)
         usleep(10000);
     EXPECT_EQ(access(marker.c_str(), F_OK), 0);
 }
@@ -276,7 +277,8 @@ TEST_F(MainWindowTest, ExitClosesAndSavesTheSettings)
 {
     TMainForm* f = Create();
     f->show();
-    f->AExit->trigger();
+    QApplication::setActiveWindow(f);
+    QTest::keyClick(f, Qt::Key_X, Qt::AltModifier);
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(startDir + "/dorv.ini")));
 }

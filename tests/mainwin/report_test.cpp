@@ -48,10 +48,28 @@ TEST(Report, LoadingFindsAReportWrittenInAnotherCase)
     QTemporaryDir dir;
     const std::string d = dir.path().toStdString();
     WriteRaw(d + "/A.ztm", "Протокол №:1\n");
-    EXPECT_EQ(FindReportFile(d + "/A.DTM"), d + "/A.ztm");
+    WriteRaw(d + "/B.ztm", "x");
+    WriteRaw(d + "/B.dtm", "x");
+    WriteRaw(d + "/c.ZTM", "x");
+    const struct { const char* result; const char* found; } rows[] = {
+        {"/A.DTM", "/A.ztm"},   // written when the file showed as A.dtm
+        {"/A.dtm", "/A.ztm"},
+        {"/a.DTM", ""},         // the stem's case counts
+        {"/B.DTM", ""},         // B.ztm belongs to B.dtm
+        {"/B.dtm", "/B.ztm"},
+        {"/c.dtm", ""},
+        {"/D.DTM", ""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(FindReportFile(d + r.result), *r.found ? d + r.found : "") << r.result;
+    // Saving goes into the report that was found, so there stays one.
+    RecordingMessages messages;
+    ASSERT_TRUE(SaveReportFile(d + "/A.DTM", {"2", "", "", {}}, ReportCaptions()));
+    EXPECT_EQ(Raw(d + "/A.ztm"), Utf8ToCp1251("Протокол №:2\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(d + "/A.zTM")));
+
     WriteRaw(d + "/A.zTM", "x");
     EXPECT_EQ(FindReportFile(d + "/A.DTM"), d + "/A.zTM");
-    EXPECT_EQ(FindReportFile(d + "/B.DTM"), "");
 }
 
 TEST(Report, TextLayout)

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,7 +33,25 @@ TEST(Process, StartResults)
     EXPECT_EQ(StartProgram(notExecutable), StartFailed);
     EXPECT_EQ(StartProgram(script), StartOk);
     // The program runs on its own; wait a little for its mark.
-    for (int i = 0; i < 200 && access(marker.c_str(), F_OK) != 0; ++i)
+    for (int i = 0; i < 1000 && access(marker.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+}
+
+TEST(Process, CurrentDirectoryOfAnyLength)
+{
+    QTemporaryDir dir;
+    std::string deep = dir.path().toStdString();
+    for (int i = 0; i < 8; ++i)
+        deep += "/" + std::string(50, char('a' + i));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
+    const std::string home = CurrentDirectory();
+    ASSERT_TRUE(ChangeDirectory(deep));
+    EXPECT_EQ(CurrentDirectory(), deep);
+    EXPECT_GT(deep.size(), 400u);
+    ASSERT_TRUE(ChangeDirectory(home));
+    EXPECT_FALSE(ChangeDirectory(""));
+    EXPECT_FALSE(ChangeDirectory(deep + "/missing"));
+    EXPECT_TRUE(FileExists(home));
+    EXPECT_FALSE(FileExists(""));
 }

@@ -1,8 +1,7 @@
 #include "viewer/core/report.h"
 
 #include <cstdio>
-#include <dirent.h>
-#include <strings.h>
+#include <unistd.h>
 
 #include "common/cp1251.h"
 #include "platform/base/messages.h"
@@ -62,21 +61,20 @@ std::string FindReportFile(const std::string& resultName)
         return "";
     if (FileExists(name))
         return name;
-    const size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return "";
-    std::string found;
-    while (dirent* e = readdir(dir)) {
-        if (strcasecmp(e->d_name, base.c_str()) == 0) {
-            found = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + e->d_name;
-            break;
-        }
+    // A.DTM shown on a case-blind system as A.dtm had its report written as
+    // A.ztm; it is taken unless a result file A.dtm of its own stands beside.
+    const size_t dot = ExtensionStart(resultName);
+    const std::string ext = resultName.substr(dot + 1);
+    if (ext[0] == 'D') {
+        std::string lowerExt = ext;
+        for (char& c : lowerExt)
+            c = char(c - 'A' + 'a');
+        const std::string stem = resultName.substr(0, dot + 1);
+        const std::string other = stem + "z" + lowerExt.substr(1);
+        if (FileExists(other) && !FileExists(stem + lowerExt))
+            return other;
     }
-    closedir(dir);
-    return found;
+    return "";
 }
 
 std::string ComposeReportText(const ReportFields& f, const ReportCaptions& c)
@@ -137,6 +135,8 @@ bool SaveReportFile(const std::string& resultName, const ReportFields& fields, c
     bool ok = false;
     if (FILE* f = std::fopen(temp.c_str(), "wb")) {
         ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+        ok = std::fflush(f) == 0 && ok;
+        ok = fsync(fileno(f)) == 0 && ok;
         ok = std::fclose(f) == 0 && ok;
         ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
         if (!ok)

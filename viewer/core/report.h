@@ -24,9 +24,10 @@ struct ReportFields {
 // "D") becomes "z"; the folder is never changed. Empty when the name has none
 // of the extensions .dhn .dht .dau .dtm (all lower or all upper case).
 std::string ReportFileName(const std::string& resultName);
-// The report that exists for the result file: the derived name, else a file in
-// the same folder whose name differs from it only in letter case (as one written
-// on a case-blind file system). Empty when there is none.
+// The report that exists for the result file: the derived name; for an upper-case
+// extension also the all-lower one ("A.DTM": "A.zTM", else "A.ztm", as a
+// case-blind file system wrote it) unless a lower-case result file of the same
+// stem owns that name. Empty when there is none.
 std::string FindReportFile(const std::string& resultName);
 
 // Text of the report, lines ended by "\n" (stored as CR LF).

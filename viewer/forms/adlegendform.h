@@ -7,4 +7,8 @@ class TADLegendForm : public QWidget {
     Q_OBJECT
 public:
     explicit TADLegendForm(QWidget* parent = nullptr);
+
+protected:
+    // Closing it with its close box raises the legend button of the main window.
+    void closeEvent(QCloseEvent* event) override;
 };

@@ -7,4 +7,8 @@ class TLegendForm : public QWidget {
     Q_OBJECT
 public:
     explicit TLegendForm(QWidget* parent = nullptr);
+
+protected:
+    // Closing it with its close box raises the legend button of the main window.
+    void closeEvent(QCloseEvent* event) override;
 };

@@ -21,6 +21,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 #include <cstdlib>
 
 #include "common/cp1251.h"
@@ -97,6 +98,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     OpenFile->setSizeGripEnabled(true);
     RunOpenDialog = [this](const QString& folder) {
         OpenFile->setDirectory(folder);
+        // No name left over from the last run.
+        if (auto* name = OpenFile->findChild<QLineEdit*>("fileNameEdit"))
+            name->clear();
         OpenFile->selectFile(QString());
         OpenFile->selectNameFilter(OpenFile->nameFilters().first());
         return OpenFile->exec() == QDialog::Accepted ? OpenFile->selectedFiles() : QStringList();
@@ -714,13 +718,14 @@ void TMainForm::ResetView()
 {
     Panel1->hide();
     DViewMn->menuAction()->setEnabled(false);
-    if (!ToolIncBttn->isEnabled()) {
-        ToolIncBttn->setEnabled(true);
-        SetToolPicture(ToolIncBttn, 26);
-    }
-    if (!ToolDecBttn->isEnabled()) {
-        ToolDecBttn->setEnabled(true);
-        SetToolPicture(ToolDecBttn, 24);
+    // A zoom limit may have disabled the button or its action.
+    for (auto [button, action, picture] : {std::tuple{ToolIncBttn, AIncrease, 26}, std::tuple{ToolDecBttn, ADecrease, 24}}) {
+        if (!button->isEnabled() || !action->isEnabled()) {
+            action->setEnabled(true);
+            action->setIcon(QIcon(ActionPicture(picture)));
+            button->setEnabled(true);
+            SetToolPicture(button, picture);
+        }
     }
     for (QAction* a : {AShowLegend, AShowGraph, AShowTable, ABeginPosition, AFrPos, AUpPos})
         a->setVisible(false);

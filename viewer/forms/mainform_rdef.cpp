@@ -1,0 +1,65 @@
+// Set-up of the manual instruments' view.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <cstdio>
+
+#include "common/cp1251.h"
+#include "platform/base/numberformat.h"
+#include "viewer/core/viewerglobals.h"
+#include "viewer/forms/adlegendform.h"
+#include "viewer/forms/appforms.h"
+#include "viewer/forms/legendform.h"
+#include "viewer/forms/mainform.h"
+#include "viewer/forms/setuphelpers.h"
+#include "viewer/reader/resultreader.h"
+#include "viewer/res/dorvres.h"
+
+using namespace setup;
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}   // namespace
+
+void TMainForm::ShowRdefDat()
+{
+    DataBuffer = ReadResultData(&DataBufferSize);
+    Temperature = DecodeTemperature(HandHeader.Temperature);
+    ClearReport();
+    ResetView();
+
+    for (QAction* a : {AIncrease, ADecrease, APrnt})
+        a->setVisible(true);
+    ShowPanel(HDefPanel);
+    SetToolVisible(HDColorBttn, true);
+    SetMn->menuAction()->setVisible(true);
+    HDChnMn->menuAction()->setVisible(true);
+    for (QAction* a : {HDChnMn1, HDChnMn3, HDChnMn5, ResMn})
+        a->setVisible(true);
+    SetToolVisible(ResToolBtn, true);
+    HideLegends();
+
+    const THandHeader& h = HandHeader;
+    FormatDate(h.Day, h.Month, h.Year);
+    SetCaption(Datelb, std::string(Dorvres::_date) + DateText);
+    FormatTime(h.Hour, h.Minute, h.Second);
+    SetCaption(Btimelb, std::string(Dorvres::_beg) + TimeText);
+    SetCaption(IDDevlb, std::string(Dorvres::_numzvk) + Number(h.DeviceNumber));
+    SetCaption(Bloklb, std::string(Dorvres::_blok) + Number(h.ProbeNumber));
+    SetCaption(Templb, TemperatureText(Temperature));
+    ObjEdt->setText(Q(ObjectNameOfHandFile()));
+
+    Panel1->show();
+    ShowHeaderLabels({Datelb, Btimelb, IDDevlb, Bloklb, Templb});
+    HDMainPanel->show();
+    for (QAction* a : {HDN2, HDN3, HDN1})
+        a->setVisible(true);
+    HDLImage->setFixedHeight((h.Flags & 3) == 1 ? 230 : 160);
+    HDefPanel->show();
+}
+
