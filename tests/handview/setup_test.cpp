@@ -14,7 +14,7 @@ namespace {
 TEST(HandStrip, CaptionsOfTheHeaderStrip)
 {
     THandHeader h = PlainHeader();   // 05-03-2007 09:04:00, device 1234, probe 17
-    THandStrip s = MakeHandStrip(h, HandTemperature(250));
+    THandStrip s = MakeHandStrip(h, DecodeTemperature(250));
     EXPECT_EQ(s.Date, "Дата:05-03-2007");
     EXPECT_EQ(s.Begin, "Начало:09:04:00");
     EXPECT_EQ(s.Device, "Номер прибора:1234");
@@ -28,7 +28,7 @@ TEST(HandStrip, CaptionsOfTheHeaderStrip)
     } cases[] = {{255, "Температура:0C"}, {127, "Температура:+127C"}, {128, "Температура:-127C"},
                  {0, "Температура:0C"}, {20, "Температура:+20C"}};
     for (const Case& c : cases)
-        EXPECT_EQ(MakeHandStrip(h, HandTemperature(c.raw)).Temperature, c.text) << int(c.raw);
+        EXPECT_EQ(MakeHandStrip(h, DecodeTemperature(c.raw)).Temperature, c.text) << int(c.raw);
 }
 
 TEST(HandStrip, ProtocolImageHeightByTheGainBits)

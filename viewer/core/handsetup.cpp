@@ -10,8 +10,6 @@
 #include "viewer/core/viewhdef.h"
 #include "viewer/res/dorvres.h"
 
-int HandTemperature(uint8_t raw) { return raw < 128 ? raw : raw - 255; }
-
 THandStrip MakeHandStrip(const THandHeader& h, int temperature)
 {
     std::snprintf(DateText, sizeof DateText, "%02d-%02d-20%02d", h.Day, h.Month, h.Year);

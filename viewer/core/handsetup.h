@@ -19,8 +19,6 @@ struct THandStrip {
     std::string Temperature;   // Температура:+20C
 };
 
-// A stored temperature byte in degrees: 128..255 stand for byte - 255.
-int HandTemperature(uint8_t raw);
 // Also formats DateText and TimeText.
 THandStrip MakeHandStrip(const THandHeader& header, int temperature);
 // The object block's name in UTF-8: at most its size, up to the first zero.

@@ -24,7 +24,7 @@
 #include <tuple>
 #include <cstdlib>
 
-#include "common/cp1251.h"
+#include "viewer/core/handsetup.h"
 #include "platform/base/localeid.h"
 #include "platform/base/messages.h"
 #include "platform/base/process.h"
@@ -694,13 +694,6 @@ void TMainForm::ShowHeaderLabels(std::initializer_list<QLabel*> shown)
         l->setVisible(std::find(shown.begin(), shown.end(), l) != shown.end());
 }
 
-std::string TMainForm::ObjectNameOfHandFile() const
-{
-    // Only the object block of the file on show: 32 bytes in the normal format.
-    const size_t n = std::min<size_t>(HandHeader.ObjectBlockSize, sizeof HandHeader.ObjectName);
-    return Cp1251ToUtf8(HandHeader.ObjectName, n);
-}
-
 // ---------------------------------------------------------------- start-up and layout
 
 void TMainForm::FormCreate()
@@ -994,7 +987,7 @@ void TMainForm::ResToolBtnClick()
     } else {
         LoadReport(shownFile_);
         if ((IsHandFlaw || IsHandThick) && ObjEdt->text().isEmpty())
-            ObjEdt->setText(Q(ObjectNameOfHandFile()));
+            ObjEdt->setText(Q(HandObjectName(HandHeader)));
     }
     ResTbCtl->setVisible(!ResTbCtl->isVisibleTo(this));
     ResToolBtn->setChecked(ResTbCtl->isVisibleTo(this));

@@ -199,7 +199,6 @@ private:
     // Makes the view panel the only one visible.
     void ShowPanel(QWidget* panel);
     void ShowHeaderLabels(std::initializer_list<QLabel*> shown);
-    std::string ObjectNameOfHandFile() const;
 
     std::string shownFile_;
     bool reportModified_ = false;

@@ -11,9 +11,11 @@
 
 #include "common/cp1251.h"
 #include "platform/base/numberformat.h"
+#include "viewer/core/handsetup.h"
 #include "viewer/core/viewerglobals.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/appforms.h"
+#include "viewer/forms/handview.h"
 #include "viewer/forms/legendform.h"
 #include "viewer/forms/mainform.h"
 #include "viewer/forms/setuphelpers.h"
@@ -45,21 +47,21 @@ void TMainForm::ShowRdefDat()
     HideLegends();
 
     const THandHeader& h = HandHeader;
-    FormatDate(h.Day, h.Month, h.Year);
-    SetCaption(Datelb, std::string(Dorvres::_date) + DateText);
-    FormatTime(h.Hour, h.Minute, h.Second);
-    SetCaption(Btimelb, std::string(Dorvres::_beg) + TimeText);
-    SetCaption(IDDevlb, std::string(Dorvres::_numzvk) + Number(h.DeviceNumber));
-    SetCaption(Bloklb, std::string(Dorvres::_blok) + Number(h.ProbeNumber));
-    SetCaption(Templb, TemperatureText(Temperature));
-    ObjEdt->setText(Q(ObjectNameOfHandFile()));
+    const THandStrip strip = MakeHandStrip(h, Temperature);
+    SetCaption(Datelb, strip.Date);
+    SetCaption(Btimelb, strip.Begin);
+    SetCaption(IDDevlb, strip.Device);
+    SetCaption(Bloklb, strip.Block);
+    SetCaption(Templb, strip.Temperature);
+    ObjEdt->setText(Q(HandObjectName(h)));
 
     Panel1->show();
     ShowHeaderLabels({Datelb, Btimelb, IDDevlb, Bloklb, Templb});
     HDMainPanel->show();
     for (QAction* a : {HDN2, HDN3, HDN1})
         a->setVisible(true);
-    HDLImage->setFixedHeight((h.Flags & 3) == 1 ? 230 : 160);
+    HDLImage->setFixedHeight(HandProtocolHeight(h.Flags));
     HDefPanel->show();
+    HandView->Show(&HandHeader, DataBuffer, DataBufferSize);
 }
 
