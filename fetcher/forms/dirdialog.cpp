@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include "fetcher/core/resultwriters.h"
@@ -36,6 +37,19 @@ void TDirectoryListBox::Open(QListWidgetItem* item)
     const QString path = PathOf(item);
     if (!path.isEmpty() && path != directory_)
         QTimer::singleShot(0, this, [this, path] { SetDirectory(path); });
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QString path = PathOf(currentItem());
+        if (!path.isEmpty() && path != directory_) {
+            Open(currentItem());
+            event->accept();
+            return;
+        }
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void TDirectoryListBox::SetDirectory(const QString& path)

@@ -22,6 +22,11 @@ public:
 signals:
     void DirectoryChanged(const QString& path);
 
+protected:
+    // Enter on another folder opens it and goes no further, so that it does
+    // not also press the dialog's default button.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void Open(QListWidgetItem* item);
     QString directory_;

@@ -236,3 +236,43 @@ TEST(FetcherWindow, SkipLimitClosesAfterTheRun)
     Connected = 0;
     SaveDir.clear();
 }
+
+TEST(FetcherWindow, EnterInTheFolderList)
+{
+    TempDir dir;
+    const QString base = QString::fromStdString(dir.Path());
+    const QString sub = base + "/sub";
+    ASSERT_TRUE(QDir().mkdir(sub));
+    struct Row {
+        const char* name;
+        QString item;       // the entry Enter is pressed on
+        int result;         // of the dialog; -1: still open
+        QString directory;  // the open folder afterwards
+        std::string saveDir;
+    } rows[] = {
+        {"another folder opens it", sub, -1, sub, ""},
+        {"the open folder chooses it", base, mrYes, base, base.toStdString()},
+    };
+    for (const Row& r : rows) {
+        SaveDir.clear();
+        TShowDirForm dialog;
+        dialog.DirectoryListBox1->SetDirectory(base);
+        int result = -1;
+        QTimer::singleShot(0, [&] {
+            TDirectoryListBox* list = dialog.DirectoryListBox1;
+            for (int i = 0; i < list->count(); ++i)
+                if (TDirectoryListBox::PathOf(list->item(i)) == r.item)
+                    list->setCurrentRow(i);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            QTest::qWait(50);
+            if (dialog.isVisible())
+                dialog.done(-1);
+        });
+        result = dialog.exec();
+        EXPECT_EQ(result, r.result) << r.name;
+        EXPECT_EQ(dialog.DirectoryListBox1->Directory(), r.directory) << r.name;
+        EXPECT_EQ(SaveDir, r.saveDir) << r.name;
+    }
+    SaveDir.clear();
+}
