@@ -421,9 +421,9 @@ TEST(Gates, LabelsByLocale)
         {"agc 3 russian", "00000419", 3, 0, "А Р У - У"},
         {"agc 3 latin", "00000409", 3, 0, "А G C - S"},
         {"additional russian", "00000419", 0, 1, "Д C"},
-        {"additional latin", "", 0, 1, "D C"},
+        {"additional latin", "", 0, 1, "D S"},
         {"additional 3 russian", "00000419", 0, 3, "Д C - У"},
-        {"additional 3 latin", "", 0, 3, "D C - S"},
+        {"additional 3 latin", "", 0, 3, "D S - S"},
         {"none", "", 0, 0, ""},
     };
     for (const Case& c : cases) {

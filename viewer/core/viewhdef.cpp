@@ -469,9 +469,9 @@ void TViewHDef::DrawGates()
     }
     if (hd.AddGateOn != 0) {
         if (hd.AddGateOn == 3)
-            PutLabel(russian ? "\xC4\xD1-\xD3" : "D\xD1-S");
+            PutLabel(russian ? "\xC4\xD1-\xD3" : "DS-S");
         else
-            PutLabel(russian ? "\xC4\xD1" : "D\xD1");
+            PutLabel(russian ? "\xC4\xD1" : "DS");
         DrawGate(hd.AddGateLevel, hd.AddGateStart, hd.AddGateLength, xs, false);
     }
 }
