@@ -381,6 +381,22 @@ TEST(Gates, BarsAndArrows)
     }
 }
 
+TEST(Gates, MainArrowTakesTheTraceColourWithoutSamples)
+{
+    // A file with no trace samples: the trace's colour is still the pen's.
+    THandHeader h = PlainHeader();
+    h.TracePoints = 0;
+    h.GateStart = 1200;
+    h.GateLength = 500;
+    uint8_t none[1] = {200};
+    TViewHDef v;
+    PrepareScreen(v, &h, none, 0, Screen::Normal, false);
+    v.DrawGrid();
+    v.DrawAScan();
+    v.DrawGates();
+    EXPECT_EQ(PixelsOf(v, 2), (Points{{137, 43}, {138, 42}, {139, 41}, {137, 36}, {138, 37}, {139, 38}}));
+}
+
 TEST(Gates, ArrowHeadAtTheEndOfTheTraceArea)
 {
     THandHeader h = PlainHeader();

@@ -373,10 +373,10 @@ void TViewHDef::DrawAScan()
         s = IsHandThick ? 2.4f : 2.0f;
     else
         s = IsHandThick ? 2.6f : 2.1f;
+    PenColor = 2;
     size_t n = std::min<size_t>(Header->TracePoints, AScanSize);
     if (n == 0)
         return;
-    PenColor = 2;
     int previous = NearestPixel(AScan[0] / s);
     DrawVLine(0, 0, previous);
     for (size_t i = 1; i < n; ++i) {
