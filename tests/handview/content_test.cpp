@@ -381,6 +381,22 @@ TEST(Gates, BarsAndArrows)
     }
 }
 
+TEST(Gates, MainArrowTakesTheTraceColourWithoutSamples)
+{
+    // A file with no trace samples: the trace's colour is still the pen's.
+    THandHeader h = PlainHeader();
+    h.TracePoints = 0;
+    h.GateStart = 1200;
+    h.GateLength = 500;
+    uint8_t none[1] = {200};
+    TViewHDef v;
+    PrepareScreen(v, &h, none, 0, Screen::Normal, false);
+    v.DrawGrid();
+    v.DrawAScan();
+    v.DrawGates();
+    EXPECT_EQ(PixelsOf(v, 2), (Points{{137, 43}, {138, 42}, {139, 41}, {137, 36}, {138, 37}, {139, 38}}));
+}
+
 TEST(Gates, ArrowHeadAtTheEndOfTheTraceArea)
 {
     THandHeader h = PlainHeader();
@@ -421,9 +437,9 @@ TEST(Gates, LabelsByLocale)
         {"agc 3 russian", "00000419", 3, 0, "А Р У - У"},
         {"agc 3 latin", "00000409", 3, 0, "А G C - S"},
         {"additional russian", "00000419", 0, 1, "Д C"},
-        {"additional latin", "", 0, 1, "D C"},
+        {"additional latin", "", 0, 1, "D S"},
         {"additional 3 russian", "00000419", 0, 3, "Д C - У"},
-        {"additional 3 latin", "", 0, 3, "D C - S"},
+        {"additional 3 latin", "", 0, 3, "D S - S"},
         {"none", "", 0, 0, ""},
     };
     for (const Case& c : cases) {

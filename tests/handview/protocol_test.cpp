@@ -350,6 +350,79 @@ TEST_F(PrintTest, OnePageWithHeadingProtocolAndPicture)
     EXPECT_EQ(mismatches, 0);
 }
 
+// The first word of each printed line and its top in printer pixels.
+struct LineStart {
+    std::string word;
+    int left, top;
+};
+
+std::vector<LineStart> PdfLineStarts(const QString& path, int dpi)
+{
+    std::string html = RunCommand("pdftotext -bbox '" + path.toStdString() + "' - 2>/dev/null");
+    std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    std::vector<LineStart> starts;
+    std::set<int> tops;
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
+        int top = int(std::lround(std::stod((*it)[2]) * dpi / 72.0));
+        if (!tops.insert(top).second)
+            continue;
+        starts.push_back({(*it)[3], int(std::lround(std::stod((*it)[1]) * dpi / 72.0)), top});
+    }
+    return starts;
+}
+
+TEST_F(PrintTest, PageLayoutInPrinterPixels)
+{
+    // Courier New 12 at 600 dpi, measured on the printer's own canvas.
+    TCanvas* c = printer.Canvas();
+    c->Font.Name = "Courier New";
+    c->Font.SetSize(12);
+    c->Font.Style = 0;
+    int h = c->TextHeight(std::string("x"));
+    int fontHeight = c->FontPixelHeight();
+    ASSERT_EQ(fontHeight, 100);
+    int line = int(h * 1.6f);
+    int z = 18;
+    int heading = 220 + int(h * 1.6f * 1.5f);
+    int pictureTop = heading + 3 * line + int(1.3 * h);
+    int body = pictureTop + 80 * z + 2 * fontHeight;
+    view.Print();
+    struct Row {
+        const char* word;
+        int top;
+    } expected[] = {
+        {"Протокол", 220},
+        {"ЗВК&quot;ВЕРТАН&quot;№", heading},
+        {"Объект:", heading + line},
+        {"ПЭП", heading + 2 * line},
+        {"Усиление:", body},
+        {"Координаты", body + line},
+        {"Параметры", body + 2 * line},
+        {"Параметры", body + 3 * line},
+        {"Угол", body + 4 * line},
+        {"Частота:", body + 5 * line},
+        {"Параметры", body + 6 * line},
+        {"Время(мкс)/Усиление(дБ):", body + 7 * line},
+        {"20.0/6", body + 8 * line},
+        {"Заключение:Дефектов", body + 10 * line},   // after the blank line
+        {"Годен", body + 11 * line},
+        {"Дефектоскопист:", body + 12 * line},
+    };
+    auto starts = PdfLineStarts(pdf, 600);
+    std::string got;
+    for (const LineStart& l : starts)
+        got += l.word + " " + std::to_string(l.left) + "," + std::to_string(l.top) + "\n";
+    ASSERT_EQ(starts.size(), std::size(expected)) << got;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_EQ(starts[i].word, expected[i].word) << i;
+        EXPECT_NEAR(starts[i].top, expected[i].top, 2) << expected[i].word;
+        // Every line from the picture's margin; the title is centred, the conclusion (13) starts with a blank.
+        if (i != 0 && i != 13) {
+            EXPECT_NEAR(starts[i].left, 346, 2) << expected[i].word;
+        }
+    }
+}
+
 TEST_F(PrintTest, ScreenStateComesBackAfterPrinting)
 {
     TCanvas* canvas = view.Canvas;

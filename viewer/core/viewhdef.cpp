@@ -373,10 +373,10 @@ void TViewHDef::DrawAScan()
         s = IsHandThick ? 2.4f : 2.0f;
     else
         s = IsHandThick ? 2.6f : 2.1f;
+    PenColor = 2;
     size_t n = std::min<size_t>(Header->TracePoints, AScanSize);
     if (n == 0)
         return;
-    PenColor = 2;
     int previous = NearestPixel(AScan[0] / s);
     DrawVLine(0, 0, previous);
     for (size_t i = 1; i < n; ++i) {
@@ -469,9 +469,9 @@ void TViewHDef::DrawGates()
     }
     if (hd.AddGateOn != 0) {
         if (hd.AddGateOn == 3)
-            PutLabel(russian ? "\xC4\xD1-\xD3" : "D\xD1-S");
+            PutLabel(russian ? "\xC4\xD1-\xD3" : "DS-S");
         else
-            PutLabel(russian ? "\xC4\xD1" : "D\xD1");
+            PutLabel(russian ? "\xC4\xD1" : "DS");
         DrawGate(hd.AddGateLevel, hd.AddGateStart, hd.AddGateLength, xs, false);
     }
 }
