@@ -156,7 +156,9 @@ TEST_F(MainWindowTest, ToolBarInOrderWithItsHints)
     EXPECT_EQ(f->HDColorBttn->menu(), f->HDPopupMenu1);
     EXPECT_EQ(f->ADColorBttn->menu(), f->ADPopupMenu);
     EXPECT_EQ(f->FileNameBox->width(), 533);
-    EXPECT_EQ(f->FileNameBox->lineEdit()->maxLength(), 100);
+    // The edit field takes at most 100 typed characters.
+    QTest::keyClicks(f->FileNameBox->lineEdit(), QString(101, 'x'));
+    EXPECT_EQ(f->FileNameBox->currentText().size(), 100);
 }
 
 TEST_F(MainWindowTest, MenusAndPopups)
@@ -222,11 +224,16 @@ TEST_F(MainWindowTest, ViewsHeaderStripReportTabAndOpenDialog)
     EXPECT_EQ(f->ObjLb->text(), QString("Объект:"));
     EXPECT_EQ(f->DefLb->text(), QString("Дефектоскопист:"));
     EXPECT_EQ(f->ZaklLb->text(), QString("Заключение:"));
-    EXPECT_EQ(f->ProtEdt->maxLength(), 35);
-    EXPECT_EQ(f->ObjEdt->maxLength(), 60);
-    EXPECT_EQ(f->DefEdt->maxLength(), 60);
+    // The typing limits of the fields.
+    const struct { QLineEdit* edit; int limit; } limits[] = {{f->ProtEdt, 35}, {f->ObjEdt, 60}, {f->DefEdt, 60}};
+    for (const auto& r : limits) {
+        QTest::keyClicks(r.edit, QString(r.limit + 1, 'x'));
+        EXPECT_EQ(r.edit->text().size(), r.limit) << r.edit->objectName().toStdString();
+    }
     EXPECT_EQ(f->ZaklMem->size(), QSize(366, 89));
-    f->ZaklMem->setPlainText(QString(1200, 'x'));
+    f->ZaklMem->setPlainText(QString(999, 'x'));
+    f->ZaklMem->moveCursor(QTextCursor::End);
+    QTest::keyClicks(f->ZaklMem, "xx");
     EXPECT_EQ(f->ZaklMem->toPlainText().size(), 1000);
 
     EXPECT_EQ(f->SGTab->columnCount(), 7);

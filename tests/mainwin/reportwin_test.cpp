@@ -219,3 +219,48 @@ TEST_F(MainWindowTest, FailedReportSaveShowsTheMessage)
     EXPECT_FALSE(Exists(dataDir + "/a.zau"));
     EXPECT_EQ(f->ProtEdt->text(), QString("1"));
 }
+
+TEST_F(MainWindowTest, LoadedReportKeepsFieldsLongerThanTheTypingLimits)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    const std::string prot(40, '1'), obj(70, 'o'), def(65, 'd'), zakl(1200, 'z');
+    WriteFixture(dataDir, "a.zau", [&] {
+        const std::string t = Utf8ToCp1251("Протокол №:" + prot + "\r\nОбъект:" + obj + "\r\nДефектоскопист:" + def +
+                                           "\r\nЗаключение:" + zakl + "\r\n");
+        return Bytes(t.begin(), t.end());
+    }());
+    const std::string before = Raw(dataDir + "/a.zau");
+    f->ResToolBtn->click();
+    EXPECT_EQ(f->ProtEdt->text().toStdString(), prot);
+    EXPECT_EQ(f->ObjEdt->text().toStdString(), obj);
+    EXPECT_EQ(f->DefEdt->text().toStdString(), def);
+    EXPECT_EQ(f->ZaklMem->toPlainText().toStdString(), zakl);
+    f->ResToolBtn->click();   // Yes: saved again, byte for byte
+    EXPECT_EQ(Raw(dataDir + "/a.zau"), before);
+}
+
+TEST_F(MainWindowTest, TypingStopsAtEachFieldsLimit)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    f->ResToolBtn->click();
+    const struct { QLineEdit* edit; int limit; } rows[] = {{f->ProtEdt, 35}, {f->ObjEdt, 60}, {f->DefEdt, 60}};
+    for (const auto& r : rows) {
+        QTest::keyClicks(r.edit, QString(r.limit + 5, 'x'));
+        EXPECT_EQ(r.edit->text().size(), r.limit) << r.edit->objectName().toStdString();
+    }
+    // A full memo takes no more, and what it holds stays: typing in the middle
+    // drops the typed letter, not the last one.
+    f->ZaklMem->setPlainText(QString(999, 'a') + "b");
+    QTextCursor c = f->ZaklMem->textCursor();
+    c.setPosition(10);
+    f->ZaklMem->setTextCursor(c);
+    QTest::keyClicks(f->ZaklMem, "x");
+    EXPECT_EQ(f->ZaklMem->toPlainText(), QString(999, 'a') + "b");
+    // Room for two more letters: of three typed, two are taken.
+    f->ZaklMem->setPlainText(QString(998, 'a'));
+    f->ZaklMem->moveCursor(QTextCursor::End);
+    QTest::keyClicks(f->ZaklMem, "xyz");
+    EXPECT_EQ(f->ZaklMem->toPlainText(), QString(998, 'a') + "xy");
+}

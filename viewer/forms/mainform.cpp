@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 #include <tuple>
 #include <cstdlib>
@@ -49,6 +50,58 @@ QString Q(const char* s) { return QString::fromUtf8(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 const char* const HintProperty = "hint";
+
+// An edit whose length limit holds for what the user types only: text the
+// program sets is kept whole, and of a longer insertion only what fits is taken.
+class TLimitedEdit : public QLineEdit {
+public:
+    TLimitedEdit(int limit, QWidget* parent);
+    // An event of the user's (key, mouse, input method, drop) is being handled.
+    bool UserInput() const { return depth_ > 0; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        ++depth_;
+        const bool done = QLineEdit::event(e);
+        --depth_;
+        return done;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+class TTypingLimit : public QValidator {
+public:
+    TTypingLimit(TLimitedEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit)
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this] { length_ = int(edit_->text().size()); });
+    }
+    State validate(QString& input, int& pos) const override
+    {
+        const int allowed = std::max(limit_, length_);
+        const int excess = int(input.size()) - allowed;
+        if (edit_->UserInput() && excess > 0) {
+            const int from = std::max(0, pos - excess);
+            input.remove(from, pos - from);
+            pos = from;
+            if (input.size() > allowed)
+                input.truncate(allowed);
+        }
+        return Acceptable;
+    }
+
+private:
+    TLimitedEdit* edit_;
+    int limit_;
+    int length_ = 0;   // of the text before the change
+};
+
+TLimitedEdit::TLimitedEdit(int limit, QWidget* parent) : QLineEdit(parent)
+{
+    setValidator(new TTypingLimit(this, limit));
+}
 
 QFont LabelFont(const char* family, int pixels, bool italic, bool bold)
 {
@@ -242,10 +295,10 @@ void TMainForm::BuildToolBar()
     FileNameBox = new QComboBox(ToolBar);
     FileNameBox->setObjectName("FileNameBox");
     FileNameBox->setEditable(true);
+    FileNameBox->setLineEdit(new TLimitedEdit(100, FileNameBox));
     FileNameBox->setInsertPolicy(QComboBox::NoInsert);
     FileNameBox->setCompleter(nullptr);
     FileNameBox->setFixedWidth(533);
-    FileNameBox->lineEdit()->setMaxLength(100);
     FileNameBox->setFont(LabelFont("PROMT Helv Cyr", 13, false, false));
     ToolBar->addWidget(FileNameBox);
     // Only the user's changes switch files: picking an entry or editing the text.
@@ -547,9 +600,8 @@ void TMainForm::BuildReportTab()
         l->adjustSize();
     };
     const auto edit = [&](QLineEdit*& e, const char* name, int length, int y) {
-        e = new QLineEdit(page);
+        e = new TLimitedEdit(length, page);
         e->setObjectName(name);
-        e->setMaxLength(length);
         e->setGeometry(107, y, 300, 21);
         connect(e, &QLineEdit::textEdited, this, [this] { reportModified_ = true; });
     };
@@ -565,15 +617,19 @@ void TMainForm::BuildReportTab()
     ZaklMem->setGeometry(500, 6, 366, 89);
     ZaklMem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ZaklMem->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(ZaklMem, &QPlainTextEdit::textChanged, this, [this] {
-        // The memo holds at most 1000 characters.
-        const QString text = ZaklMem->toPlainText();
-        if (text.size() > 1000) {
-            QTextCursor c = ZaklMem->textCursor();
-            ZaklMem->setPlainText(text.left(1000));
-            c.setPosition(std::min<int>(c.position(), 1000));
-            ZaklMem->setTextCursor(c);
-        }
+    // The memo takes at most 1000 typed characters: of an insertion that goes
+    // beyond, only what fits stays. Text the program sets is kept whole.
+    connect(ZaklMem->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (settingReport_ || added <= removed)
+            return;
+        const int length = int(ZaklMem->toPlainText().size());
+        const int excess = length - std::max(1000, length - (added - removed));
+        if (excess <= 0)
+            return;
+        QTextCursor c(ZaklMem->document());
+        c.setPosition(position + added - excess);
+        c.setPosition(position + added, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
     });
     connect(ZaklMem, &QPlainTextEdit::modificationChanged, this, [this](bool changed) {
         if (changed)
@@ -924,7 +980,9 @@ void TMainForm::SetReportFields(const ReportFields& f)
     QStringList lines;
     for (const std::string& l : f.zakl)
         lines << Q(l);
+    settingReport_ = true;
     ZaklMem->setPlainText(lines.join('\n'));
+    settingReport_ = false;
     ZaklMem->document()->setModified(false);
     reportModified_ = false;
 }
