@@ -264,3 +264,33 @@ TEST_F(MainWindowTest, TypingStopsAtEachFieldsLimit)
     QTest::keyClicks(f->ZaklMem, "xyz");
     EXPECT_EQ(f->ZaklMem->toPlainText(), QString(998, 'a') + "xy");
 }
+
+TEST_F(MainWindowTest, ConclusionLinesAreTheMemosLines)
+{
+    TMainForm* f = Create();
+    const std::string head = "Протокол №:\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:";
+    const struct { const char* memo; const char* tail; } rows[] = {
+        {"", ""},
+        {"Годен", "Годен\r\n"},
+        {"Годен\n", "Годен\r\n"},   // a line break at the end starts no line
+        {"Годен\n\n", "Годен\r\n\r\n"},
+        {"\n", "\r\n"},
+        {"Годен\nБез замечаний", "Годен\r\nБез замечаний\r\n"},
+    };
+    Open(Auto("a.dau"));
+    f->ResToolBtn->click();
+    for (const auto& r : rows) {
+        f->ZaklMem->setPlainText(QString::fromUtf8(r.memo));
+        f->SaveReport(f->ShownFile());
+        EXPECT_EQ(Raw(dataDir + "/a.zau"), Utf8ToCp1251(head + r.tail)) << r.memo;
+    }
+    // Loaded and saved again, each keeps its bytes.
+    for (const auto& r : rows) {
+        const std::string text = Utf8ToCp1251(head + r.tail);
+        WriteFixture(dataDir, "a.zau", Bytes(text.begin(), text.end()));
+        f->ClearReport();
+        f->LoadReport(f->ShownFile());
+        f->SaveReport(f->ShownFile());
+        EXPECT_EQ(Raw(dataDir + "/a.zau"), text) << r.tail;
+    }
+}

@@ -965,10 +965,12 @@ ReportFields TMainForm::ReportFieldsOfForm() const
     f.prot = S(ProtEdt->text());
     f.obj = S(ObjEdt->text());
     f.def = S(DefEdt->text());
-    const QString text = ZaklMem->toPlainText();
-    if (!text.isEmpty())
-        for (const QString& line : text.split('\n'))
-            f.zakl.push_back(S(line));
+    // The memo's lines: a line break at the very end starts no line of its own.
+    QStringList lines = ZaklMem->toPlainText().split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (const QString& line : lines)
+        f.zakl.push_back(S(line));
     return f;
 }
 
@@ -980,8 +982,11 @@ void TMainForm::SetReportFields(const ReportFields& f)
     QStringList lines;
     for (const std::string& l : f.zakl)
         lines << Q(l);
+    QString text = lines.join('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        text += '\n';   // else the empty last line would not count as one
     settingReport_ = true;
-    ZaklMem->setPlainText(lines.join('\n'));
+    ZaklMem->setPlainText(text);
     settingReport_ = false;
     ZaklMem->document()->setModified(false);
     reportModified_ = false;
