@@ -3,6 +3,8 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <sys/stat.h>
@@ -288,4 +290,30 @@ TEST_F(MainWindowTest, ExitClosesAndSavesTheSettings)
     QTest::keyClick(f, Qt::Key_X, Qt::AltModifier);
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(startDir + "/dorv.ini")));
+}
+
+TEST_F(MainWindowTest, ToolButtonsShowTheirOwnHintElseTheirActionsElseNone)
+{
+    TMainForm* f = Create();
+    f->show();
+    const struct { QToolButton* b; const char* hint; } rows[] = {
+        {f->ToolIncBttn, ""},
+        {f->ToolDecBttn, ""},
+        {f->BegPosBtn, ""},
+        {f->GraphBtn, "Диаграмма толщинометрии"},   // the action's
+        {f->TabBtn, "Таблица  всех значений"},      // its own over the action's
+        {f->ToolOpenBttn, "Открыть файл"},
+    };
+    for (const auto& r : rows) {
+        f->AIncrease->setVisible(true);
+        f->ADecrease->setVisible(true);
+        f->ABeginPosition->setVisible(true);
+        f->AShowGraph->setVisible(true);
+        f->AShowTable->setVisible(true);
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), r.b->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(r.b, &help);
+        EXPECT_EQ(QToolTip::text(), QString(r.hint)) << r.b->objectName().toStdString();
+    }
+    QToolTip::hideText();
 }

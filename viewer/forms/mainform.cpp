@@ -175,6 +175,8 @@ void TMainForm::BuildActions()
             a->setIcon(QIcon(ActionPicture(picture)));
         if (hint)
             a->setToolTip(Q(hint));
+        // The action's own hint, empty when it has none.
+        a->setProperty(HintProperty, hint ? Q(hint) : QString());
         addAction(a);
         return a;
     };
@@ -238,10 +240,9 @@ void TMainForm::BuildToolBar()
         b->setObjectName(name);
         b->setFixedSize(25, 25);
         b->setAutoRaise(true);
-        if (hint) {
-            b->setProperty(HintProperty, Q(hint));
-            b->installEventFilter(this);
-        }
+        // Its own hint, else that of its action; none when neither has one.
+        b->setProperty(HintProperty, hint ? Q(hint) : action->property(HintProperty).toString());
+        b->installEventFilter(this);
         return b;
     };
     const auto own = [this](const char* name, const char* hint, int picture) {
@@ -645,8 +646,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         const QVariant hint = watched->property(HintProperty);
         if (hint.isValid()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint.toString(),
-                               qobject_cast<QWidget*>(watched));
+            if (hint.toString().isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint.toString(),
+                                   qobject_cast<QWidget*>(watched));
             return true;
         }
     }
