@@ -556,3 +556,22 @@ TEST_F(MainWindowTest, TypingInTheHistoryBoxStopsAtItsLimit)
     QTest::keyClick(f->FileNameBox->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(f->FileNameBox->currentText().size(), 119);
 }
+
+TEST_F(MainWindowTest, EnterInTheHistoryBoxRunsNoSwitch)
+{
+    TMainForm* f = Create();
+    const std::string a = Hand("a.dhn"), b = Auto("b.dau");
+    Open(a);
+    Open(b);
+    f->ResToolBtn->click();
+    QTest::keyClicks(f->ProtEdt, "5");
+    // The text names entry a, as typed; Enter neither edits nor picks.
+    f->FileNameBox->setEditText(QString::fromStdString(a));
+    messages.Clear();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(f->FileNameBox->lineEdit(), key);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(CurrentFile, b);
+    EXPECT_TRUE(Shown(f->ADPanel));
+    EXPECT_EQ(f->ProtEdt->text(), QString("5"));
+}

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,6 +103,23 @@ TLimitedEdit::TLimitedEdit(int limit, QWidget* parent) : QLineEdit(parent)
 {
     setValidator(new TTypingLimit(this, limit));
 }
+
+// The history box's edit field: Enter neither edits the text nor picks an
+// entry, so it switches nothing.
+class THistoryEdit : public TLimitedEdit {
+public:
+    using TLimitedEdit::TLimitedEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            e->ignore();
+            return;
+        }
+        TLimitedEdit::keyPressEvent(e);
+    }
+};
 
 QFont LabelFont(const char* family, int pixels, bool italic, bool bold)
 {
@@ -296,7 +314,7 @@ void TMainForm::BuildToolBar()
     FileNameBox = new QComboBox(ToolBar);
     FileNameBox->setObjectName("FileNameBox");
     FileNameBox->setEditable(true);
-    FileNameBox->setLineEdit(new TLimitedEdit(100, FileNameBox));
+    FileNameBox->setLineEdit(new THistoryEdit(100, FileNameBox));
     FileNameBox->setInsertPolicy(QComboBox::NoInsert);
     FileNameBox->setCompleter(nullptr);
     FileNameBox->setFixedWidth(533);
