@@ -46,6 +46,7 @@ TEST_F(MainWindowTest, ReportTabSavesAndLoadsBesideTheFile)
     EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
     EXPECT_EQ(messages.shown[0].caption, Dorvres::_saving);
     EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
     EXPECT_FALSE(Shown(f->ResTbCtl));
     EXPECT_FALSE(f->ResToolBtn->isChecked());
     const std::string expected =
@@ -216,6 +217,8 @@ TEST_F(MainWindowTest, FailedReportSaveShowsTheMessage)
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + dataDir + "/a.zau" + Dorvres::_notopen);
     EXPECT_EQ(messages.shown[1].caption, "ERROR");
+    EXPECT_EQ(messages.shown[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(messages.shown[1].icon, MessageIcon::None);
     EXPECT_FALSE(Exists(dataDir + "/a.zau"));
     EXPECT_EQ(f->ProtEdt->text(), QString("1"));
 }

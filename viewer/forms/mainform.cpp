@@ -751,7 +751,7 @@ void TMainForm::AskToSaveEditedReport()
 {
     if (!ResTbCtl->isVisibleTo(this) || !reportModified_ || shownFile_.empty())
         return;
-    if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo, MessageIcon::Question) == mrYes)
+    if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes)
         SaveReport(shownFile_);
     reportModified_ = false;
 }
@@ -828,7 +828,7 @@ void TMainForm::AFileOpenExecute()
 {
     CurrentFile.clear();
     if (ResTbCtl->isVisibleTo(this)) {
-        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo, MessageIcon::Question) == mrYes &&
+        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes &&
             !shownFile_.empty())
             SaveReport(shownFile_);
         reportModified_ = false;
@@ -1066,7 +1066,7 @@ void TMainForm::BuildReportHeader()
 void TMainForm::ResToolBtnClick()
 {
     if (ResTbCtl->isVisibleTo(this)) {
-        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo, MessageIcon::Question) == mrYes &&
+        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes &&
             !shownFile_.empty())
             SaveReport(shownFile_);
     } else {
