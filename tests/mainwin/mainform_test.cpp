@@ -126,8 +126,8 @@ TEST_F(MainWindowTest, ToolBarInOrderWithItsHints)
         {"ToolIncBttn", nullptr}, {"ToolDecBttn", nullptr}, {"ViewToolBtn", "Предварительный просмотр"},
         {"ResToolBtn", "Заполнить отчет"}, {"ToolButton16", nullptr}, {"TabBtn", "Таблица  всех значений"},
         {"LegBttn", "Условные обозначения"}, {"GraphBtn", nullptr}, {"BegPosBtn", nullptr},
-        {"FrPosBtn", "Вид спереди"}, {"UpPosBtn", "Вид сверху"}, {"HDColorBttn", "Изменение цветов"},
-        {"ADColorBttn", "Изменение цветов"}, {"ToolReceivedatBttn", "Получить данные"}, {"ToolButton1", nullptr},
+        {"FrPosBtn", "Вид спереди"}, {"UpPosBtn", "Вид сверху"}, {"HDColorBttn", nullptr},
+        {"ADColorBttn", nullptr}, {"ToolReceivedatBttn", "Получить данные"}, {"ToolButton1", nullptr},
         {"ToolButton17", "Печать"}, {"ToolButton2", nullptr},
     };
     QStringList names;
@@ -303,6 +303,8 @@ TEST_F(MainWindowTest, ToolButtonsShowTheirOwnHintElseTheirActionsElseNone)
         {f->GraphBtn, "Диаграмма толщинометрии"},   // the action's
         {f->TabBtn, "Таблица  всех значений"},      // its own over the action's
         {f->ToolOpenBttn, "Открыть файл"},
+        {f->HDColorBttn, ""},   // a caption, no hint
+        {f->ADColorBttn, ""},
     };
     for (const auto& r : rows) {
         f->AIncrease->setVisible(true);
@@ -310,10 +312,15 @@ TEST_F(MainWindowTest, ToolButtonsShowTheirOwnHintElseTheirActionsElseNone)
         f->ABeginPosition->setVisible(true);
         f->AShowGraph->setVisible(true);
         f->AShowTable->setVisible(true);
+        f->SetToolVisible(f->HDColorBttn, true);
+        f->SetToolVisible(f->ADColorBttn, true);
         QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 3000));
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), r.b->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(r.b, &help);
         EXPECT_EQ(QToolTip::text(), QString(r.hint)) << r.b->objectName().toStdString();
     }
     QToolTip::hideText();
+    EXPECT_EQ(f->HDColorBttn->text(), QString("Изменение цветов"));
+    EXPECT_EQ(f->ADColorBttn->text(), QString("Изменение цветов"));
 }

@@ -299,9 +299,10 @@ void TMainForm::BuildToolBar()
     BegPosBtn = button("BegPosBtn", ABeginPosition, nullptr);
     FrPosBtn = button("FrPosBtn", AFrPos, "Вид спереди");
     UpPosBtn = button("UpPosBtn", AUpPos, "Вид сверху");
-    HDColorBttn = own("HDColorBttn", "Изменение цветов", 16);
+    // The colour buttons carry a caption, but no hint.
+    HDColorBttn = own("HDColorBttn", "", 16);
     HDColorBttn->setText(Q("Изменение цветов"));
-    ADColorBttn = own("ADColorBttn", "Изменение цветов", 16);
+    ADColorBttn = own("ADColorBttn", "", 16);
     ADColorBttn->setText(Q("Изменение цветов"));
     ToolReceivedatBttn = button("ToolReceivedatBttn", AReceive_dat, "Получить данные");
     ToolButton1 = separator("ToolButton1", 6);
