@@ -516,3 +516,62 @@ TEST_F(MainWindowTest, ResetViewLiftsTheZoomLimits)
     EXPECT_EQ(f->ToolIncBttn->icon().pixmap(16, 16).toImage(), ActionPicture(26).toImage());
     EXPECT_EQ(f->ToolDecBttn->icon().pixmap(16, 16).toImage(), ActionPicture(24).toImage());
 }
+
+TEST_F(MainWindowTest, LongNamesStayWholeInTheHistoryBox)
+{
+    TMainForm* f = Create();
+    const std::string folder = dataDir + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string a = Hand("a.dhn", {}, folder), b = Auto("b.dau", {}, folder);
+    ASSERT_GT(a.size(), 100u);
+    Open(a);
+    EXPECT_EQ(BoxText(), a);
+    Open(b);
+    EXPECT_EQ(BoxText(), b);
+    f->ACloseFile->trigger();   // shows a again, by its whole name
+    EXPECT_TRUE(messages.shown.empty()) << (messages.shown.empty() ? "" : messages.shown[0].text);
+    EXPECT_EQ(CurrentFile, a);
+    EXPECT_TRUE(Shown(f->HDefPanel));
+    Pick(0);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(CurrentFile, a);
+}
+
+TEST_F(MainWindowTest, TypingInTheHistoryBoxStopsAtItsLimit)
+{
+    TMainForm* f = Create();
+    const struct { const char* what; int before; const char* typed; int after; } rows[] = {
+        {"empty box, 101 letters", 0, nullptr, 100},
+        {"99 letters and two more", 99, "xy", 100},
+        {"a longer name set by the program takes no more", 120, "x", 120},
+    };
+    for (const auto& r : rows) {
+        f->FileNameBox->setEditText(QString(r.before, 'a'));
+        EXPECT_EQ(f->FileNameBox->currentText().size(), r.before) << r.what;
+        QTest::keyClicks(f->FileNameBox->lineEdit(), r.typed ? QString(r.typed) : QString(101, 'b'));
+        EXPECT_EQ(f->FileNameBox->currentText().size(), r.after) << r.what;
+    }
+    // Deleting from a name over the limit works.
+    f->FileNameBox->setEditText(QString(120, 'a'));
+    QTest::keyClick(f->FileNameBox->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(f->FileNameBox->currentText().size(), 119);
+}
+
+TEST_F(MainWindowTest, EnterInTheHistoryBoxRunsNoSwitch)
+{
+    TMainForm* f = Create();
+    const std::string a = Hand("a.dhn"), b = Auto("b.dau");
+    Open(a);
+    Open(b);
+    f->ResToolBtn->click();
+    QTest::keyClicks(f->ProtEdt, "5");
+    // The text names entry a, as typed; Enter neither edits nor picks.
+    f->FileNameBox->setEditText(QString::fromStdString(a));
+    messages.Clear();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(f->FileNameBox->lineEdit(), key);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(CurrentFile, b);
+    EXPECT_TRUE(Shown(f->ADPanel));
+    EXPECT_EQ(f->ProtEdt->text(), QString("5"));
+}

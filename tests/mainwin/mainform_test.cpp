@@ -3,6 +3,8 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <sys/stat.h>
@@ -124,8 +126,8 @@ TEST_F(MainWindowTest, ToolBarInOrderWithItsHints)
         {"ToolIncBttn", nullptr}, {"ToolDecBttn", nullptr}, {"ViewToolBtn", "Предварительный просмотр"},
         {"ResToolBtn", "Заполнить отчет"}, {"ToolButton16", nullptr}, {"TabBtn", "Таблица  всех значений"},
         {"LegBttn", "Условные обозначения"}, {"GraphBtn", nullptr}, {"BegPosBtn", nullptr},
-        {"FrPosBtn", "Вид спереди"}, {"UpPosBtn", "Вид сверху"}, {"HDColorBttn", "Изменение цветов"},
-        {"ADColorBttn", "Изменение цветов"}, {"ToolReceivedatBttn", "Получить данные"}, {"ToolButton1", nullptr},
+        {"FrPosBtn", "Вид спереди"}, {"UpPosBtn", "Вид сверху"}, {"HDColorBttn", nullptr},
+        {"ADColorBttn", nullptr}, {"ToolReceivedatBttn", "Получить данные"}, {"ToolButton1", nullptr},
         {"ToolButton17", "Печать"}, {"ToolButton2", nullptr},
     };
     QStringList names;
@@ -156,7 +158,9 @@ TEST_F(MainWindowTest, ToolBarInOrderWithItsHints)
     EXPECT_EQ(f->HDColorBttn->menu(), f->HDPopupMenu1);
     EXPECT_EQ(f->ADColorBttn->menu(), f->ADPopupMenu);
     EXPECT_EQ(f->FileNameBox->width(), 533);
-    EXPECT_EQ(f->FileNameBox->lineEdit()->maxLength(), 100);
+    // The edit field takes at most 100 typed characters.
+    QTest::keyClicks(f->FileNameBox->lineEdit(), QString(101, 'x'));
+    EXPECT_EQ(f->FileNameBox->currentText().size(), 100);
 }
 
 TEST_F(MainWindowTest, MenusAndPopups)
@@ -222,11 +226,16 @@ TEST_F(MainWindowTest, ViewsHeaderStripReportTabAndOpenDialog)
     EXPECT_EQ(f->ObjLb->text(), QString("Объект:"));
     EXPECT_EQ(f->DefLb->text(), QString("Дефектоскопист:"));
     EXPECT_EQ(f->ZaklLb->text(), QString("Заключение:"));
-    EXPECT_EQ(f->ProtEdt->maxLength(), 35);
-    EXPECT_EQ(f->ObjEdt->maxLength(), 60);
-    EXPECT_EQ(f->DefEdt->maxLength(), 60);
+    // The typing limits of the fields.
+    const struct { QLineEdit* edit; int limit; } limits[] = {{f->ProtEdt, 35}, {f->ObjEdt, 60}, {f->DefEdt, 60}};
+    for (const auto& r : limits) {
+        QTest::keyClicks(r.edit, QString(r.limit + 1, 'x'));
+        EXPECT_EQ(r.edit->text().size(), r.limit) << r.edit->objectName().toStdString();
+    }
     EXPECT_EQ(f->ZaklMem->size(), QSize(366, 89));
-    f->ZaklMem->setPlainText(QString(1200, 'x'));
+    f->ZaklMem->setPlainText(QString(999, 'x'));
+    f->ZaklMem->moveCursor(QTextCursor::End);
+    QTest::keyClicks(f->ZaklMem, "xx");
     EXPECT_EQ(f->ZaklMem->toPlainText().size(), 1000);
 
     EXPECT_EQ(f->SGTab->columnCount(), 7);
@@ -281,4 +290,37 @@ TEST_F(MainWindowTest, ExitClosesAndSavesTheSettings)
     QTest::keyClick(f, Qt::Key_X, Qt::AltModifier);
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(startDir + "/dorv.ini")));
+}
+
+TEST_F(MainWindowTest, ToolButtonsShowTheirOwnHintElseTheirActionsElseNone)
+{
+    TMainForm* f = Create();
+    f->show();
+    const struct { QToolButton* b; const char* hint; } rows[] = {
+        {f->ToolIncBttn, ""},
+        {f->ToolDecBttn, ""},
+        {f->BegPosBtn, ""},
+        {f->GraphBtn, "Диаграмма толщинометрии"},   // the action's
+        {f->TabBtn, "Таблица  всех значений"},      // its own over the action's
+        {f->ToolOpenBttn, "Открыть файл"},
+        {f->HDColorBttn, ""},   // a caption, no hint
+        {f->ADColorBttn, ""},
+    };
+    for (const auto& r : rows) {
+        f->AIncrease->setVisible(true);
+        f->ADecrease->setVisible(true);
+        f->ABeginPosition->setVisible(true);
+        f->AShowGraph->setVisible(true);
+        f->AShowTable->setVisible(true);
+        f->SetToolVisible(f->HDColorBttn, true);
+        f->SetToolVisible(f->ADColorBttn, true);
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 3000));
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), r.b->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(r.b, &help);
+        EXPECT_EQ(QToolTip::text(), QString(r.hint)) << r.b->objectName().toStdString();
+    }
+    QToolTip::hideText();
+    EXPECT_EQ(f->HDColorBttn->text(), QString("Изменение цветов"));
+    EXPECT_EQ(f->ADColorBttn->text(), QString("Изменение цветов"));
 }

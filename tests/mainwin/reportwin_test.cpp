@@ -46,6 +46,7 @@ TEST_F(MainWindowTest, ReportTabSavesAndLoadsBesideTheFile)
     EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
     EXPECT_EQ(messages.shown[0].caption, Dorvres::_saving);
     EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
     EXPECT_FALSE(Shown(f->ResTbCtl));
     EXPECT_FALSE(f->ResToolBtn->isChecked());
     const std::string expected =
@@ -216,6 +217,83 @@ TEST_F(MainWindowTest, FailedReportSaveShowsTheMessage)
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + dataDir + "/a.zau" + Dorvres::_notopen);
     EXPECT_EQ(messages.shown[1].caption, "ERROR");
+    EXPECT_EQ(messages.shown[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(messages.shown[1].icon, MessageIcon::None);
     EXPECT_FALSE(Exists(dataDir + "/a.zau"));
     EXPECT_EQ(f->ProtEdt->text(), QString("1"));
+}
+
+TEST_F(MainWindowTest, LoadedReportKeepsFieldsLongerThanTheTypingLimits)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    const std::string prot(40, '1'), obj(70, 'o'), def(65, 'd'), zakl(1200, 'z');
+    WriteFixture(dataDir, "a.zau", [&] {
+        const std::string t = Utf8ToCp1251("Протокол №:" + prot + "\r\nОбъект:" + obj + "\r\nДефектоскопист:" + def +
+                                           "\r\nЗаключение:" + zakl + "\r\n");
+        return Bytes(t.begin(), t.end());
+    }());
+    const std::string before = Raw(dataDir + "/a.zau");
+    f->ResToolBtn->click();
+    EXPECT_EQ(f->ProtEdt->text().toStdString(), prot);
+    EXPECT_EQ(f->ObjEdt->text().toStdString(), obj);
+    EXPECT_EQ(f->DefEdt->text().toStdString(), def);
+    EXPECT_EQ(f->ZaklMem->toPlainText().toStdString(), zakl);
+    f->ResToolBtn->click();   // Yes: saved again, byte for byte
+    EXPECT_EQ(Raw(dataDir + "/a.zau"), before);
+}
+
+TEST_F(MainWindowTest, TypingStopsAtEachFieldsLimit)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    f->ResToolBtn->click();
+    const struct { QLineEdit* edit; int limit; } rows[] = {{f->ProtEdt, 35}, {f->ObjEdt, 60}, {f->DefEdt, 60}};
+    for (const auto& r : rows) {
+        QTest::keyClicks(r.edit, QString(r.limit + 5, 'x'));
+        EXPECT_EQ(r.edit->text().size(), r.limit) << r.edit->objectName().toStdString();
+    }
+    // A full memo takes no more, and what it holds stays: typing in the middle
+    // drops the typed letter, not the last one.
+    f->ZaklMem->setPlainText(QString(999, 'a') + "b");
+    QTextCursor c = f->ZaklMem->textCursor();
+    c.setPosition(10);
+    f->ZaklMem->setTextCursor(c);
+    QTest::keyClicks(f->ZaklMem, "x");
+    EXPECT_EQ(f->ZaklMem->toPlainText(), QString(999, 'a') + "b");
+    // Room for two more letters: of three typed, two are taken.
+    f->ZaklMem->setPlainText(QString(998, 'a'));
+    f->ZaklMem->moveCursor(QTextCursor::End);
+    QTest::keyClicks(f->ZaklMem, "xyz");
+    EXPECT_EQ(f->ZaklMem->toPlainText(), QString(998, 'a') + "xy");
+}
+
+TEST_F(MainWindowTest, ConclusionLinesAreTheMemosLines)
+{
+    TMainForm* f = Create();
+    const std::string head = "Протокол №:\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:";
+    const struct { const char* memo; const char* tail; } rows[] = {
+        {"", ""},
+        {"Годен", "Годен\r\n"},
+        {"Годен\n", "Годен\r\n"},   // a line break at the end starts no line
+        {"Годен\n\n", "Годен\r\n\r\n"},
+        {"\n", "\r\n"},
+        {"Годен\nБез замечаний", "Годен\r\nБез замечаний\r\n"},
+    };
+    Open(Auto("a.dau"));
+    f->ResToolBtn->click();
+    for (const auto& r : rows) {
+        f->ZaklMem->setPlainText(QString::fromUtf8(r.memo));
+        f->SaveReport(f->ShownFile());
+        EXPECT_EQ(Raw(dataDir + "/a.zau"), Utf8ToCp1251(head + r.tail)) << r.memo;
+    }
+    // Loaded and saved again, each keeps its bytes.
+    for (const auto& r : rows) {
+        const std::string text = Utf8ToCp1251(head + r.tail);
+        WriteFixture(dataDir, "a.zau", Bytes(text.begin(), text.end()));
+        f->ClearReport();
+        f->LoadReport(f->ShownFile());
+        f->SaveReport(f->ShownFile());
+        EXPECT_EQ(Raw(dataDir + "/a.zau"), text) << r.tail;
+    }
 }

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 #include <tuple>
 #include <cstdlib>
@@ -49,6 +51,75 @@ QString Q(const char* s) { return QString::fromUtf8(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 const char* const HintProperty = "hint";
+
+// An edit whose length limit holds for what the user types only: text the
+// program sets is kept whole, and of a longer insertion only what fits is taken.
+class TLimitedEdit : public QLineEdit {
+public:
+    TLimitedEdit(int limit, QWidget* parent);
+    // An event of the user's (key, mouse, input method, drop) is being handled.
+    bool UserInput() const { return depth_ > 0; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        ++depth_;
+        const bool done = QLineEdit::event(e);
+        --depth_;
+        return done;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+class TTypingLimit : public QValidator {
+public:
+    TTypingLimit(TLimitedEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit)
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this] { length_ = int(edit_->text().size()); });
+    }
+    State validate(QString& input, int& pos) const override
+    {
+        const int allowed = std::max(limit_, length_);
+        const int excess = int(input.size()) - allowed;
+        if (edit_->UserInput() && excess > 0) {
+            const int from = std::max(0, pos - excess);
+            input.remove(from, pos - from);
+            pos = from;
+            if (input.size() > allowed)
+                input.truncate(allowed);
+        }
+        return Acceptable;
+    }
+
+private:
+    TLimitedEdit* edit_;
+    int limit_;
+    int length_ = 0;   // of the text before the change
+};
+
+TLimitedEdit::TLimitedEdit(int limit, QWidget* parent) : QLineEdit(parent)
+{
+    setValidator(new TTypingLimit(this, limit));
+}
+
+// The history box's edit field: Enter neither edits the text nor picks an
+// entry, so it switches nothing.
+class THistoryEdit : public TLimitedEdit {
+public:
+    using TLimitedEdit::TLimitedEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            e->ignore();
+            return;
+        }
+        TLimitedEdit::keyPressEvent(e);
+    }
+};
 
 QFont LabelFont(const char* family, int pixels, bool italic, bool bold)
 {
@@ -122,6 +193,8 @@ void TMainForm::BuildActions()
             a->setIcon(QIcon(ActionPicture(picture)));
         if (hint)
             a->setToolTip(Q(hint));
+        // The action's own hint, empty when it has none.
+        a->setProperty(HintProperty, hint ? Q(hint) : QString());
         addAction(a);
         return a;
     };
@@ -185,10 +258,9 @@ void TMainForm::BuildToolBar()
         b->setObjectName(name);
         b->setFixedSize(25, 25);
         b->setAutoRaise(true);
-        if (hint) {
-            b->setProperty(HintProperty, Q(hint));
-            b->installEventFilter(this);
-        }
+        // Its own hint, else that of its action; none when neither has one.
+        b->setProperty(HintProperty, hint ? Q(hint) : action->property(HintProperty).toString());
+        b->installEventFilter(this);
         return b;
     };
     const auto own = [this](const char* name, const char* hint, int picture) {
@@ -227,9 +299,10 @@ void TMainForm::BuildToolBar()
     BegPosBtn = button("BegPosBtn", ABeginPosition, nullptr);
     FrPosBtn = button("FrPosBtn", AFrPos, "Вид спереди");
     UpPosBtn = button("UpPosBtn", AUpPos, "Вид сверху");
-    HDColorBttn = own("HDColorBttn", "Изменение цветов", 16);
+    // The colour buttons carry a caption, but no hint.
+    HDColorBttn = own("HDColorBttn", "", 16);
     HDColorBttn->setText(Q("Изменение цветов"));
-    ADColorBttn = own("ADColorBttn", "Изменение цветов", 16);
+    ADColorBttn = own("ADColorBttn", "", 16);
     ADColorBttn->setText(Q("Изменение цветов"));
     ToolReceivedatBttn = button("ToolReceivedatBttn", AReceive_dat, "Получить данные");
     ToolButton1 = separator("ToolButton1", 6);
@@ -242,10 +315,10 @@ void TMainForm::BuildToolBar()
     FileNameBox = new QComboBox(ToolBar);
     FileNameBox->setObjectName("FileNameBox");
     FileNameBox->setEditable(true);
+    FileNameBox->setLineEdit(new THistoryEdit(100, FileNameBox));
     FileNameBox->setInsertPolicy(QComboBox::NoInsert);
     FileNameBox->setCompleter(nullptr);
     FileNameBox->setFixedWidth(533);
-    FileNameBox->lineEdit()->setMaxLength(100);
     FileNameBox->setFont(LabelFont("PROMT Helv Cyr", 13, false, false));
     ToolBar->addWidget(FileNameBox);
     // Only the user's changes switch files: picking an entry or editing the text.
@@ -547,9 +620,8 @@ void TMainForm::BuildReportTab()
         l->adjustSize();
     };
     const auto edit = [&](QLineEdit*& e, const char* name, int length, int y) {
-        e = new QLineEdit(page);
+        e = new TLimitedEdit(length, page);
         e->setObjectName(name);
-        e->setMaxLength(length);
         e->setGeometry(107, y, 300, 21);
         connect(e, &QLineEdit::textEdited, this, [this] { reportModified_ = true; });
     };
@@ -565,15 +637,19 @@ void TMainForm::BuildReportTab()
     ZaklMem->setGeometry(500, 6, 366, 89);
     ZaklMem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ZaklMem->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(ZaklMem, &QPlainTextEdit::textChanged, this, [this] {
-        // The memo holds at most 1000 characters.
-        const QString text = ZaklMem->toPlainText();
-        if (text.size() > 1000) {
-            QTextCursor c = ZaklMem->textCursor();
-            ZaklMem->setPlainText(text.left(1000));
-            c.setPosition(std::min<int>(c.position(), 1000));
-            ZaklMem->setTextCursor(c);
-        }
+    // The memo takes at most 1000 typed characters: of an insertion that goes
+    // beyond, only what fits stays. Text the program sets is kept whole.
+    connect(ZaklMem->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (settingReport_ || added <= removed)
+            return;
+        const int length = int(ZaklMem->toPlainText().size());
+        const int excess = length - std::max(1000, length - (added - removed));
+        if (excess <= 0)
+            return;
+        QTextCursor c(ZaklMem->document());
+        c.setPosition(position + added - excess);
+        c.setPosition(position + added, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
     });
     connect(ZaklMem, &QPlainTextEdit::modificationChanged, this, [this](bool changed) {
         if (changed)
@@ -589,8 +665,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         const QVariant hint = watched->property(HintProperty);
         if (hint.isValid()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint.toString(),
-                               qobject_cast<QWidget*>(watched));
+            if (hint.toString().isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint.toString(),
+                                   qobject_cast<QWidget*>(watched));
             return true;
         }
     }
@@ -673,7 +752,7 @@ void TMainForm::AskToSaveEditedReport()
 {
     if (!ResTbCtl->isVisibleTo(this) || !reportModified_ || shownFile_.empty())
         return;
-    if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo, MessageIcon::Question) == mrYes)
+    if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes)
         SaveReport(shownFile_);
     reportModified_ = false;
 }
@@ -750,7 +829,7 @@ void TMainForm::AFileOpenExecute()
 {
     CurrentFile.clear();
     if (ResTbCtl->isVisibleTo(this)) {
-        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo, MessageIcon::Question) == mrYes &&
+        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes &&
             !shownFile_.empty())
             SaveReport(shownFile_);
         reportModified_ = false;
@@ -909,10 +988,12 @@ ReportFields TMainForm::ReportFieldsOfForm() const
     f.prot = S(ProtEdt->text());
     f.obj = S(ObjEdt->text());
     f.def = S(DefEdt->text());
-    const QString text = ZaklMem->toPlainText();
-    if (!text.isEmpty())
-        for (const QString& line : text.split('\n'))
-            f.zakl.push_back(S(line));
+    // The memo's lines: a line break at the very end starts no line of its own.
+    QStringList lines = ZaklMem->toPlainText().split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (const QString& line : lines)
+        f.zakl.push_back(S(line));
     return f;
 }
 
@@ -924,7 +1005,12 @@ void TMainForm::SetReportFields(const ReportFields& f)
     QStringList lines;
     for (const std::string& l : f.zakl)
         lines << Q(l);
-    ZaklMem->setPlainText(lines.join('\n'));
+    QString text = lines.join('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        text += '\n';   // else the empty last line would not count as one
+    settingReport_ = true;
+    ZaklMem->setPlainText(text);
+    settingReport_ = false;
     ZaklMem->document()->setModified(false);
     reportModified_ = false;
 }
@@ -981,7 +1067,7 @@ void TMainForm::BuildReportHeader()
 void TMainForm::ResToolBtnClick()
 {
     if (ResTbCtl->isVisibleTo(this)) {
-        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo, MessageIcon::Question) == mrYes &&
+        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes &&
             !shownFile_.empty())
             SaveReport(shownFile_);
     } else {

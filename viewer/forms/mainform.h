@@ -203,4 +203,5 @@ private:
     std::string shownFile_;
     bool reportModified_ = false;
     bool settingBox_ = false;
+    bool settingReport_ = false;   // the report fields are set by the program
 };
