@@ -26,43 +26,43 @@ Folder& BenchFolder()
 
 std::string LargestFlawFile()
 {
-    AutoFileSpec spec;
-    spec.length = 65535;
-    spec.channels = 3;
-    static const std::string path = WriteFixture(BenchFolder().dir, "flaw.dau", BuildAutoFile(spec));
+    AutoFileSpec desc;
+    desc.length = 65535;
+    desc.channels = 3;
+    static const std::string path = WriteFixture(BenchFolder().dir, "flaw.dau", BuildAutoFile(desc));
     return path;
 }
 
 std::string LargestThickFile()
 {
-    AutoFileSpec spec;
-    spec.kind = AutoThick;
-    spec.length = 65535;
-    static const std::string path = WriteFixture(BenchFolder().dir, "thick.dtm", BuildAutoFile(spec));
+    AutoFileSpec desc;
+    desc.kind = AutoThick;
+    desc.length = 65535;
+    static const std::string path = WriteFixture(BenchFolder().dir, "thick.dtm", BuildAutoFile(desc));
     return path;
 }
 
 // Extended format: a 255-point trace, the object block and the longest trailer.
 std::string LargestHandFile()
 {
-    HandFileSpec spec;
-    spec.format = HandFormat::Extended;
-    spec.tracePoints = 255;
-    spec.objectBlock = true;
-    spec.trailerLength = HandLayout::MaxTrailerLength;
-    spec.agcGateOn = 1;
-    static const std::string path = WriteFixture(BenchFolder().dir, "hand.dhn", BuildHandFile(spec));
+    HandFileSpec desc;
+    desc.format = HandFormat::Extended;
+    desc.tracePoints = 255;
+    desc.objectBlock = true;
+    desc.trailerLength = HandLayout::MaxTrailerLength;
+    desc.agcGateOn = 1;
+    static const std::string path = WriteFixture(BenchFolder().dir, "hand.dhn", BuildHandFile(desc));
     return path;
 }
 
 // Normal format with the object block: 80 + 32 + 140 bytes.
 std::string LargestNormalHandFile()
 {
-    HandFileSpec spec;
-    spec.kind = HandThick;
-    spec.objectBlock = true;
-    spec.agcGateOn = 1;
-    static const std::string path = WriteFixture(BenchFolder().dir, "normal.dht", BuildHandFile(spec));
+    HandFileSpec desc;
+    desc.kind = HandThick;
+    desc.objectBlock = true;
+    desc.agcGateOn = 1;
+    static const std::string path = WriteFixture(BenchFolder().dir, "normal.dht", BuildHandFile(desc));
     return path;
 }
 

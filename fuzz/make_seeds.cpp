@@ -15,8 +15,8 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     std::vector<std::pair<std::string, Bytes>> seeds;
 
-    auto hand = [&](const std::string& name, HandFileSpec spec) { seeds.emplace_back(name, BuildHandFile(spec)); };
-    auto automatic = [&](const std::string& name, AutoFileSpec spec) { seeds.emplace_back(name, BuildAutoFile(spec)); };
+    auto hand = [&](const std::string& name, HandFileSpec desc) { seeds.emplace_back(name, BuildHandFile(desc)); };
+    auto automatic = [&](const std::string& name, AutoFileSpec desc) { seeds.emplace_back(name, BuildAutoFile(desc)); };
 
     HandFileSpec h;
     hand("normal", h);

@@ -24,9 +24,9 @@ protected:
         return f;
     }
 
-    void OpenHand(const std::string& name, const HandFileSpec& spec)
+    void OpenHand(const std::string& name, const HandFileSpec& desc)
     {
-        Open(Hand(name, spec));
+        Open(Hand(name, desc));
         QApplication::processEvents();
         MainForm->HandView->FlushResize();
     }
@@ -37,10 +37,10 @@ protected:
 
 HandFileSpec Wide()
 {
-    HandFileSpec spec;
-    spec.format = HandFormat::Extended;
-    spec.tracePoints = 220;
-    return spec;
+    HandFileSpec desc;
+    desc.format = HandFormat::Extended;
+    desc.tracePoints = 220;
+    return desc;
 }
 
 TEST_F(HandWindowTest, OpenedFileShowsPictureAndProtocol)
@@ -128,9 +128,9 @@ TEST_F(HandWindowTest, AnotherKindFreesTheBlockAndTheEngineForgetsIt)
 TEST_F(HandWindowTest, EmptySweepIsToldByTheHandlersNotByPainting)
 {
     TMainForm* f = CreateShown();
-    HandFileSpec spec;
-    spec.sweepStart = spec.sweepEnd = 500;
-    OpenHand("e.dhn", spec);
+    HandFileSpec desc;
+    desc.sweepStart = desc.sweepEnd = 500;
+    OpenHand("e.dhn", desc);
     size_t shown = messages.shown.size();
     ASSERT_GE(shown, 1u);
     EXPECT_EQ(messages.shown[0].text, Dorvres::_errorform);
@@ -175,9 +175,9 @@ TEST_F(HandPrintTest, PrintCommandPrintsOnePageWithTheReport)
         ++dialogs;
         return answer;
     };
-    HandFileSpec spec;
-    spec.objectBlock = true;
-    OpenHand("p.dhn", spec);
+    HandFileSpec desc;
+    desc.objectBlock = true;
+    OpenHand("p.dhn", desc);
     f->ProtEdt->setText("15");
     f->DefEdt->setText("Кузнецов");
     f->ZaklMem->setPlainText("Годен\nбез замечаний");

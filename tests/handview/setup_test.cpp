@@ -59,7 +59,7 @@ TEST(HandStrip, ObjectNameReadsAtMostItsBlock)
 
 struct FileCase {
     const char* name;
-    HandFileSpec spec;
+    HandFileSpec desc;
     int width, height;
 };
 
@@ -85,7 +85,7 @@ TEST(HandFiles, OpenedFilesGetTheirScreens)
     std::string dir = MakeTempDir("handview");
     for (const FileCase& c : cases) {
         RecordingMessages messages;
-        std::string path = WriteFixture(dir, FixtureName("f", c.spec.kind), BuildHandFile(c.spec));
+        std::string path = WriteFixture(dir, FixtureName("f", c.desc.kind), BuildHandFile(c.desc));
         ASSERT_EQ(ReadResultFile(path), 0) << c.name;
         size_t size = 0;
         uint8_t* data = ReadResultData(&size);
@@ -106,10 +106,10 @@ TEST(HandFiles, OpenedFilesGetTheirScreens)
         EXPECT_FALSE(PixelsOf(v, 2).empty()) << c.name;
         EXPECT_FALSE(PixelsOf(v, 3).empty()) << c.name;
         EXPECT_FALSE(PixelsOf(v, 4).empty()) << c.name;
-        EXPECT_EQ(v.ProtocolLines().size(), c.spec.format == HandFormat::Extended ? 8u : 7u) << c.name;
-        if (c.spec.objectBlock) {
+        EXPECT_EQ(v.ProtocolLines().size(), c.desc.format == HandFormat::Extended ? 8u : 7u) << c.name;
+        if (c.desc.objectBlock) {
             std::string name = HandObjectName(HandHeader);
-            EXPECT_EQ(name, Cp1251ToUtf8(c.spec.objectName.substr(0, HandHeader.ObjectBlockSize))) << c.name;
+            EXPECT_EQ(name, Cp1251ToUtf8(c.desc.objectName.substr(0, HandHeader.ObjectBlockSize))) << c.name;
         }
         v.Detach();
         std::free(data);
@@ -119,11 +119,11 @@ TEST(HandFiles, OpenedFilesGetTheirScreens)
 
 TEST(HandFiles, TcgCountFromTheFileListsAtMostTheStoredPoints)
 {
-    HandFileSpec spec;
-    spec.flags = 0x01;
-    spec.tcgPointsByte = 200;   // 201 points claimed
+    HandFileSpec desc;
+    desc.flags = 0x01;
+    desc.tcgPointsByte = 200;   // 201 points claimed
     std::string dir = MakeTempDir("handview");
-    std::string path = WriteFixture(dir, "t.dhn", BuildHandFile(spec));
+    std::string path = WriteFixture(dir, "t.dhn", BuildHandFile(desc));
     RecordingMessages messages;
     ASSERT_EQ(ReadResultFile(path), 0);
     size_t size = 0;

@@ -122,12 +122,12 @@ TEST_F(MainWindowTest, HeaderStripTexts)
 {
     TMainForm* f = Create();
     SetUserNumberLocale({",", " "});
-    AutoFileSpec spec;
-    spec.thickness = 5;
-    spec.temperature = 250;   // -5
-    spec.place = Utf8ToCp1251("Шов 7");
-    spec.product = Utf8ToCp1251("Труба");
-    Open(Auto("a.dau", spec));
+    AutoFileSpec desc;
+    desc.thickness = 5;
+    desc.temperature = 250;   // -5
+    desc.place = Utf8ToCp1251("Шов 7");
+    desc.product = Utf8ToCp1251("Труба");
+    Open(Auto("a.dau", desc));
     EXPECT_EQ(f->Btimelb->text(), QString("Начало:08:00:00"));
     EXPECT_EQ(f->Etimelb->text(), QString("Окончание:09:30:44"));
     EXPECT_EQ(f->IDDevlb->text(), QString("Номер прибора:77"));
@@ -140,11 +140,11 @@ TEST_F(MainWindowTest, HeaderStripTexts)
     EXPECT_EQ(f->Izdlb->text(), QString("Изделие:Труба"));
     EXPECT_EQ(f->Layerslb->text(), QString("Число слоев:3"));
 
-    spec.kind = AutoThick;
-    spec.channels = 4;
-    spec.thickness = 125;
-    spec.temperature = 20;
-    Open(Auto("b.dtm", spec));
+    desc.kind = AutoThick;
+    desc.channels = 4;
+    desc.thickness = 125;
+    desc.temperature = 20;
+    Open(Auto("b.dtm", desc));
     EXPECT_EQ(f->Shovlb->text(), QString("Участок:Шов 7"));
     EXPECT_EQ(f->Tolshlb->text(), QString("Толщина(мм):12,5"));
     EXPECT_EQ(f->Templb->text(), QString("Температура:+20C"));

@@ -74,20 +74,20 @@ protected:
         MainForm->AFileOpen->trigger();
     }
 
-    std::string Hand(const std::string& name, HandFileSpec spec = {}, const std::string& folder = "")
+    std::string Hand(const std::string& name, HandFileSpec desc = {}, const std::string& folder = "")
     {
-        return WriteFixture(folder.empty() ? dataDir : folder, name, BuildHandFile(spec));
+        return WriteFixture(folder.empty() ? dataDir : folder, name, BuildHandFile(desc));
     }
-    std::string Auto(const std::string& name, AutoFileSpec spec = {}, const std::string& folder = "")
+    std::string Auto(const std::string& name, AutoFileSpec desc = {}, const std::string& folder = "")
     {
-        return WriteFixture(folder.empty() ? dataDir : folder, name, BuildAutoFile(spec));
+        return WriteFixture(folder.empty() ? dataDir : folder, name, BuildAutoFile(desc));
     }
     std::string Thick(const std::string& name, const std::string& folder = "")
     {
-        AutoFileSpec spec;
-        spec.kind = AutoThick;
-        spec.channels = 4;
-        return Auto(name, spec, folder);
+        AutoFileSpec desc;
+        desc.kind = AutoThick;
+        desc.channels = 4;
+        return Auto(name, desc, folder);
     }
 
     bool Shown(const QWidget* w) const { return w->isVisibleTo(MainForm); }

@@ -101,10 +101,10 @@ TEST_F(MainWindowTest, NoToTheQuestionKeepsTheEditsOffDisk)
 TEST_F(MainWindowTest, ManualFilePutsItsObjectNameIntoTheReport)
 {
     TMainForm* f = Create();
-    HandFileSpec spec;
-    spec.objectBlock = true;
-    spec.objectName = Utf8ToCp1251("Котел 3");
-    const std::string dhn = Hand("a.dhn", spec);
+    HandFileSpec desc;
+    desc.objectBlock = true;
+    desc.objectName = Utf8ToCp1251("Котел 3");
+    const std::string dhn = Hand("a.dhn", desc);
     Open(dhn);
     EXPECT_EQ(f->ObjEdt->text(), QString("Котел 3"));
     // No report file and an empty object field: the name is put in.
@@ -125,10 +125,10 @@ TEST_F(MainWindowTest, ManualFilePutsItsObjectNameIntoTheReport)
 TEST_F(MainWindowTest, ObjectNameTakesOnlyTheFilesBlock)
 {
     TMainForm* f = Create();
-    HandFileSpec spec;
-    spec.objectBlock = true;
-    spec.objectName = std::string(32, 'A');   // fills the normal block, no zero byte
-    Open(Hand("a.dhn", spec));
+    HandFileSpec desc;
+    desc.objectBlock = true;
+    desc.objectName = std::string(32, 'A');   // fills the normal block, no zero byte
+    Open(Hand("a.dhn", desc));
     ASSERT_EQ(HandHeader.ObjectBlockSize, 32);
     // Bytes past the file's block are not the file's.
     HandHeader.ObjectName[32] = 'X';

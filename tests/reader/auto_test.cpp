@@ -8,23 +8,23 @@ namespace {
 
 AutoFileSpec Thick()
 {
-    AutoFileSpec spec;
-    spec.kind = AutoThick;
-    spec.sensorOffsets[0] = 10;
-    spec.sensorOffsets[1] = 20;
-    spec.sensorOffsets[2] = 30;
-    spec.sensorOffsets[3] = 40;
-    return spec;
+    AutoFileSpec desc;
+    desc.kind = AutoThick;
+    desc.sensorOffsets[0] = 10;
+    desc.sensorOffsets[1] = 20;
+    desc.sensorOffsets[2] = 30;
+    desc.sensorOffsets[3] = 40;
+    return desc;
 }
 
 }   // namespace
 
 TEST_F(ReaderTest, AutoFlawHeaderDecoded)
 {
-    AutoFileSpec spec;
-    spec.place = std::string(32, 'P');   // fills its field: no terminating zero
-    spec.temperature = 200;
-    ASSERT_EQ(Load("a.dau", BuildAutoFile(spec)), 0);
+    AutoFileSpec desc;
+    desc.place = std::string(32, 'P');   // fills its field: no terminating zero
+    desc.temperature = 200;
+    ASSERT_EQ(Load("a.dau", BuildAutoFile(desc)), 0);
     EXPECT_TRUE(IsAutoFlaw);
     EXPECT_FALSE(IsAutoThick || IsHandFlaw || IsHandThick);
     const TAutoFlawHeader& h = AutoFlawHeader;
@@ -53,16 +53,16 @@ TEST_F(ReaderTest, AutoFlawHeaderDecoded)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::memcmp(block, data.data(), data.size()), 0);
 
-    spec.trailerFlag = 0;
-    ASSERT_EQ(Load("a.dau", BuildAutoFile(spec)), 0);
+    desc.trailerFlag = 0;
+    ASSERT_EQ(Load("a.dau", BuildAutoFile(desc)), 0);
     EXPECT_EQ(AutoFlawHeader.TrailerByte, 0);
 }
 
 TEST_F(ReaderTest, AutoThickHeaderDecoded)
 {
-    AutoFileSpec spec = Thick();
-    spec.length = 101;
-    ASSERT_EQ(Load("t.dtm", BuildAutoFile(spec)), 0);
+    AutoFileSpec desc = Thick();
+    desc.length = 101;
+    ASSERT_EQ(Load("t.dtm", BuildAutoFile(desc)), 0);
     EXPECT_TRUE(IsAutoThick);
     EXPECT_EQ(AutoThickHeader.SensorOffsets[0], 10);
     EXPECT_EQ(AutoThickHeader.SensorOffsets[3], 40);
@@ -78,8 +78,8 @@ TEST_F(ReaderTest, AutoThickHeaderDecoded)
     }
 
     // 96-byte header: no offsets, no velocity.
-    spec.headerSize = 96;
-    ASSERT_EQ(Load("t.dtm", BuildAutoFile(spec)), 0);
+    desc.headerSize = 96;
+    ASSERT_EQ(Load("t.dtm", BuildAutoFile(desc)), 0);
     EXPECT_EQ(AutoThickHeader.Length, 101);
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ(AutoThickHeader.SensorOffsets[s], 0) << s;
@@ -104,11 +104,11 @@ TEST_F(ReaderTest, AutoDataPartIsTheRestOfTheFile)
         {AutoThick, 96, 17, 8, 16},
     };
     for (const auto& r : rows) {
-        AutoFileSpec spec = r.kind == AutoThick ? Thick() : AutoFileSpec{};
-        spec.headerSize = r.header;
-        spec.SetData(Bytes(r.dataBytes, 0x21));
+        AutoFileSpec desc = r.kind == AutoThick ? Thick() : AutoFileSpec{};
+        desc.headerSize = r.header;
+        desc.SetData(Bytes(r.dataBytes, 0x21));
         const std::string name = FixtureName("d", r.kind);
-        ASSERT_EQ(Load(name, BuildAutoFile(spec)), 0) << r.dataBytes;
+        ASSERT_EQ(Load(name, BuildAutoFile(desc)), 0) << r.dataBytes;
         ASSERT_NE(block, nullptr);
         const uint32_t items = r.kind == AutoThick ? AutoThickHeader.ItemsRead : AutoFlawHeader.ItemsRead;
         EXPECT_EQ(items, r.items) << r.dataBytes;
@@ -141,7 +141,7 @@ TEST_F(ReaderTest, AmbiguousHeaderDecidedByDataSize)
 {
     struct Row {
         const char* what;
-        AutoFileSpec spec;
+        AutoFileSpec desc;
         size_t header;
     };
     AutoFileSpec flaw128;
@@ -166,16 +166,16 @@ TEST_F(ReaderTest, AmbiguousHeaderDecidedByDataSize)
         {"near 128", near128, 128}, {"near 96", near96, 96},
     };
     for (const auto& r : rows) {
-        const Bytes file = BuildAutoFile(r.spec);
+        const Bytes file = BuildAutoFile(r.desc);
         // Both sums really hold.
         ASSERT_EQ(ByteSum(file.data(), 0, 95), file[95]) << r.what;
         ASSERT_EQ(ByteSum(file.data(), 0, 127), file[127]) << r.what;
-        const std::string name = FixtureName("amb", r.spec.kind);
+        const std::string name = FixtureName("amb", r.desc.kind);
         ASSERT_EQ(Load(name, file), 0) << r.what;
-        const uint32_t items = r.spec.kind == AutoThick ? AutoThickHeader.ItemsRead : AutoFlawHeader.ItemsRead;
-        const size_t bytes = r.spec.kind == AutoThick ? items * 2 : items;
-        EXPECT_EQ(bytes, (file.size() - r.header) / (r.spec.kind == AutoThick ? 2 : 1) *
-                             (r.spec.kind == AutoThick ? 2 : 1))
+        const uint32_t items = r.desc.kind == AutoThick ? AutoThickHeader.ItemsRead : AutoFlawHeader.ItemsRead;
+        const size_t bytes = r.desc.kind == AutoThick ? items * 2 : items;
+        EXPECT_EQ(bytes, (file.size() - r.header) / (r.desc.kind == AutoThick ? 2 : 1) *
+                             (r.desc.kind == AutoThick ? 2 : 1))
             << r.what;
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(std::memcmp(block, file.data() + r.header, bytes), 0) << r.what;
@@ -186,7 +186,7 @@ TEST_F(ReaderTest, AutoHeaderRefusals)
 {
     struct Row {
         const char* what;
-        AutoFileSpec spec;
+        AutoFileSpec desc;
     };
     AutoFileSpec sum128;
     sum128.sumDelta = 3;
@@ -210,7 +210,7 @@ TEST_F(ReaderTest, AutoHeaderRefusals)
     };
     for (const auto& r : rows) {
         messages.Clear();
-        EXPECT_EQ(Open("r.dau", BuildAutoFile(r.spec)), -1) << r.what;
+        EXPECT_EQ(Open("r.dau", BuildAutoFile(r.desc)), -1) << r.what;
         ASSERT_EQ(messages.shown.size(), 1u) << r.what;
         EXPECT_EQ(messages.shown[0].text, std::string(Dorvres::_errchecksum) + Path("r.dau")) << r.what;
     }
@@ -220,9 +220,9 @@ TEST_F(ReaderTest, AutoHeaderRefusals)
 // reader never takes a header form the file does not hold.
 TEST_F(ReaderTest, TruncatedHeaderNeverAccepted)
 {
-    AutoFileSpec spec;
-    spec.SetData(Bytes());
-    Bytes file = BuildAutoFile(spec);
+    AutoFileSpec desc;
+    desc.SetData(Bytes());
+    Bytes file = BuildAutoFile(desc);
     file[126] = uint8_t(file[126] + 0xFF - file[127]);   // sum of 0..126 becomes 0xFF
     file.pop_back();
     EXPECT_EQ(Open("t.dau", file), -1);

@@ -9,11 +9,11 @@ namespace {
 
 HandFileSpec Extended(uint8_t points, bool block)
 {
-    HandFileSpec spec;
-    spec.format = HandFormat::Extended;
-    spec.tracePoints = points;
-    spec.objectBlock = block;
-    return spec;
+    HandFileSpec desc;
+    desc.format = HandFormat::Extended;
+    desc.tracePoints = points;
+    desc.objectBlock = block;
+    return desc;
 }
 
 }   // namespace
@@ -23,7 +23,7 @@ TEST_F(ReaderTest, ManualFormsAndLengths)
 {
     struct Row {
         const char* what;
-        HandFileSpec spec;
+        HandFileSpec desc;
         size_t size;
         uint8_t header, trace, blockSize;
         bool extended;
@@ -77,13 +77,13 @@ TEST_F(ReaderTest, ManualFormsAndLengths)
     };
     for (const auto& r : rows) {
         messages.Clear();
-        const Bytes file = BuildHandFile(r.spec);
+        const Bytes file = BuildHandFile(r.desc);
         ASSERT_EQ(file.size(), r.size) << r.what;
-        const std::string name = FixtureName("m", r.spec.kind);
+        const std::string name = FixtureName("m", r.desc.kind);
         ASSERT_EQ(Load(name, file), 0) << r.what;
         EXPECT_TRUE(messages.shown.empty()) << r.what;
-        EXPECT_EQ(IsHandFlaw, r.spec.kind == HandFlaw) << r.what;
-        EXPECT_EQ(IsHandThick, r.spec.kind == HandThick) << r.what;
+        EXPECT_EQ(IsHandFlaw, r.desc.kind == HandFlaw) << r.what;
+        EXPECT_EQ(IsHandThick, r.desc.kind == HandThick) << r.what;
         EXPECT_EQ(HandHeader.HeaderLength, r.header) << r.what;
         EXPECT_EQ(HandHeader.TracePoints, r.trace) << r.what;
         EXPECT_EQ(HandHeader.ObjectBlockSize, r.blockSize) << r.what;
@@ -96,7 +96,7 @@ TEST_F(ReaderTest, ManualFormsAndLengths)
         EXPECT_EQ(std::memcmp(block, trace.data(), r.trace), 0) << r.what;
         EXPECT_EQ(block[r.trace], 0) << r.what;   // one cleared byte past the trace
         EXPECT_FALSE(HasObjectBlock) << r.what;   // cleared once the block is read
-        if (r.spec.objectBlock) {
+        if (r.desc.objectBlock) {
             EXPECT_STREQ(HandHeader.ObjectName, "Object 1") << r.what;
         }
         if (r.extended) {
@@ -124,15 +124,15 @@ TEST_F(ReaderTest, ManualLengthMustBeExact)
     older.objectBlock = true;
     HandFileSpec normalBlock;
     normalBlock.objectBlock = true;
-    const HandFileSpec specs[] = {HandFileSpec{}, normalBlock, h64, older, Extended(220, false),
+    const HandFileSpec descs[] = {HandFileSpec{}, normalBlock, h64, older, Extended(220, false),
                                   Extended(144, true)};
-    for (const auto& base : specs) {
+    for (const auto& base : descs) {
         for (long delta : {-1L, 1L, 32L}) {
             messages.Clear();
-            HandFileSpec spec = base;
-            spec.extraBytes = delta;
+            HandFileSpec desc = base;
+            desc.extraBytes = delta;
             const std::string name = "len.dhn";
-            EXPECT_EQ(Open(name, BuildHandFile(spec)), -1) << HandFileBytes(base) << " " << delta;
+            EXPECT_EQ(Open(name, BuildHandFile(desc)), -1) << HandFileBytes(base) << " " << delta;
             ASSERT_EQ(messages.shown.size(), 1u);
             // Cutting a trailer byte makes it read as 0xFF, which breaks the sum.
             const bool cutTrailer = delta < 0 && HandTrailerBytes(base) > 0;
@@ -147,10 +147,10 @@ TEST_F(ReaderTest, SweepEndZeroIsALengthError)
 {
     for (size_t header : {size_t(80), size_t(64)}) {
         messages.Clear();
-        HandFileSpec spec;
-        spec.headerSize = header;
-        spec.sweepEnd = 0;
-        EXPECT_EQ(Open("z.dhn", BuildHandFile(spec)), -1);
+        HandFileSpec desc;
+        desc.headerSize = header;
+        desc.sweepEnd = 0;
+        EXPECT_EQ(Open("z.dhn", BuildHandFile(desc)), -1);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, std::string(Dorvres::_errlength) + Path("z.dhn"));
     }
@@ -171,7 +171,7 @@ TEST_F(ReaderTest, ChecksumCoverage)
     const size_t olderTrailer = HandTrailerOffset(older);
     struct Row {
         const char* what;
-        HandFileSpec spec;
+        HandFileSpec desc;
         size_t offset;
         bool covered;
         uint8_t mask = 0x01;
@@ -200,11 +200,11 @@ TEST_F(ReaderTest, ChecksumCoverage)
     };
     for (const auto& r : rows) {
         messages.Clear();
-        HandFileSpec spec = r.spec;
-        Bytes file = BuildHandFile(spec);
+        HandFileSpec desc = r.desc;
+        Bytes file = BuildHandFile(desc);
         ASSERT_LT(r.offset, file.size()) << r.what;
-        spec.afterSum = {{r.offset, uint8_t(file[r.offset] ^ r.mask)}};
-        const int rc = Open("sum.dhn", BuildHandFile(spec));
+        desc.afterSum = {{r.offset, uint8_t(file[r.offset] ^ r.mask)}};
+        const int rc = Open("sum.dhn", BuildHandFile(desc));
         if (rc == 0)
             std::free(ReadResultData());
         if (r.covered) {
@@ -224,7 +224,7 @@ TEST_F(ReaderTest, TrailerBounds)
 {
     struct Row {
         const char* what;
-        HandFileSpec spec;
+        HandFileSpec desc;
         bool ok;
     };
     auto points = [](uint8_t n) {
@@ -251,7 +251,7 @@ TEST_F(ReaderTest, TrailerBounds)
     };
     for (const auto& r : rows) {
         messages.Clear();
-        const int rc = Open("t.dhn", BuildHandFile(r.spec));
+        const int rc = Open("t.dhn", BuildHandFile(r.desc));
         if (rc == 0)
             std::free(ReadResultData());
         EXPECT_EQ(rc, r.ok ? 0 : -1) << r.what;
@@ -308,21 +308,21 @@ TEST_F(ReaderTest, SixtyFourOrEightyWithOneTcgPoint)
 
 TEST_F(ReaderTest, ManualFieldsDecoded)
 {
-    HandFileSpec spec;
-    spec.kind = HandThick;
-    spec.objectBlock = true;
-    spec.objectName = std::string("\xCE\xE1\xFA\xE5\xEA\xF2", 6);   // cp1251
-    spec.writerDepths = false;
-    spec.gateStartMm = 111;
-    spec.gateLengthMm = 222;
-    spec.sweepStartMm = 333;
-    spec.sweepEndMm = 1237;
-    spec.tcgPointsByte = 3;
-    spec.tcgGains[0] = 20;
-    spec.tcgGains[7] = 2;
-    spec.temperature = 250;
-    spec.flags = 0x25;
-    ASSERT_EQ(Load("f.dht", BuildHandFile(spec)), 0);
+    HandFileSpec desc;
+    desc.kind = HandThick;
+    desc.objectBlock = true;
+    desc.objectName = std::string("\xCE\xE1\xFA\xE5\xEA\xF2", 6);   // cp1251
+    desc.writerDepths = false;
+    desc.gateStartMm = 111;
+    desc.gateLengthMm = 222;
+    desc.sweepStartMm = 333;
+    desc.sweepEndMm = 1237;
+    desc.tcgPointsByte = 3;
+    desc.tcgGains[0] = 20;
+    desc.tcgGains[7] = 2;
+    desc.temperature = 250;
+    desc.flags = 0x25;
+    ASSERT_EQ(Load("f.dht", BuildHandFile(desc)), 0);
     const THandHeader& h = HandHeader;
     EXPECT_EQ(h.Day, 5);
     EXPECT_EQ(h.Month, 3);
@@ -356,15 +356,15 @@ TEST_F(ReaderTest, ManualFieldsDecoded)
     EXPECT_EQ(h.TcgGains[0], 6);
     EXPECT_EQ(h.TcgGains[7], 0);
     EXPECT_EQ(h.TcgTimes[7], 80);
-    EXPECT_EQ(std::string(h.ObjectName), spec.objectName);
+    EXPECT_EQ(std::string(h.ObjectName), desc.objectName);
     EXPECT_EQ(h.ObjectName[6], 0);
 }
 
 TEST_F(ReaderTest, NoTcgPointsLeavesThemUnfilled)
 {
-    HandFileSpec spec;
-    spec.tcgPointsByte = 0xFF;
-    ASSERT_EQ(Load("t.dhn", BuildHandFile(spec)), 0);
+    HandFileSpec desc;
+    desc.tcgPointsByte = 0xFF;
+    ASSERT_EQ(Load("t.dhn", BuildHandFile(desc)), 0);
     EXPECT_EQ(HandHeader.TcgPoints, 0);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(HandHeader.TcgGains[i], 0);
@@ -375,15 +375,15 @@ TEST_F(ReaderTest, NoTcgPointsLeavesThemUnfilled)
 // Short layout: fields after the depth fields 8 bytes down, depths unfilled.
 TEST_F(ReaderTest, ShortLayoutFields)
 {
-    HandFileSpec spec;
-    spec.shortLayout = true;
-    spec.agcGateOn = 1;
-    spec.agcGateStart = 500;
-    spec.echoTime = 4321;
-    spec.tcgPointsByte = 1;
-    spec.tcgTimes[7] = 999;
-    spec.objectBlock = true;
-    ASSERT_EQ(Load("s.dhn", BuildHandFile(spec)), 0);
+    HandFileSpec desc;
+    desc.shortLayout = true;
+    desc.agcGateOn = 1;
+    desc.agcGateStart = 500;
+    desc.echoTime = 4321;
+    desc.tcgPointsByte = 1;
+    desc.tcgTimes[7] = 999;
+    desc.objectBlock = true;
+    ASSERT_EQ(Load("s.dhn", BuildHandFile(desc)), 0);
     EXPECT_EQ(HandHeader.Flags & 0x40, 0x40);
     EXPECT_EQ(HandHeader.EchoTime, 4321);
     EXPECT_EQ(HandHeader.TcgPoints, 2);
@@ -397,14 +397,14 @@ TEST_F(ReaderTest, ShortLayoutFields)
 // Gate depths from the beam geometry; the clamp only in the extended format.
 TEST_F(ReaderTest, GateDepthsAndAngleClamp)
 {
-    HandFileSpec spec = Extended(144, false);
-    spec.agcGateOn = 1;
-    spec.agcGateStart = 500;
-    spec.agcGateLength = 300;
-    spec.addGateOn = 1;
-    spec.addGateStart = 500;
-    spec.addGateLength = 300;
-    ASSERT_EQ(Load("g.dhn", BuildHandFile(spec)), 0);
+    HandFileSpec desc = Extended(144, false);
+    desc.agcGateOn = 1;
+    desc.agcGateStart = 500;
+    desc.agcGateLength = 300;
+    desc.addGateOn = 1;
+    desc.addGateStart = 500;
+    desc.addGateLength = 300;
+    ASSERT_EQ(Load("g.dhn", BuildHandFile(desc)), 0);
     EXPECT_EQ(VelocitySin, 2936u);
     EXPECT_EQ(VelocityCos, 1369u);
     EXPECT_EQ(HandHeader.AgcGateStartMm, 325);
@@ -412,9 +412,9 @@ TEST_F(ReaderTest, GateDepthsAndAngleClamp)
     EXPECT_EQ(HandHeader.AddGateStartMm, 325);
     EXPECT_EQ(HandHeader.AddGateLengthMm, 205);
 
-    spec.addGateOn = 0;
-    spec.agcGateOn = 0;
-    ASSERT_EQ(Load("g.dhn", BuildHandFile(spec)), 0);
+    desc.addGateOn = 0;
+    desc.agcGateOn = 0;
+    ASSERT_EQ(Load("g.dhn", BuildHandFile(desc)), 0);
     EXPECT_EQ(HandHeader.AgcGateStartMm, 0);
     EXPECT_EQ(HandHeader.AddGateStartMm, 0);
 
@@ -441,8 +441,8 @@ TEST_F(ReaderTest, GateDepthsAndAngleClamp)
 // ReadResultData fails when the file lost its trace after it was accepted.
 TEST_F(ReaderTest, ShortTraceReadFails)
 {
-    HandFileSpec spec;
-    const std::string path = Write("r.dhn", BuildHandFile(spec));
+    HandFileSpec desc;
+    const std::string path = Write("r.dhn", BuildHandFile(desc));
     ASSERT_EQ(ReadResultFile(path), 0);
     ASSERT_EQ(truncate(path.c_str(), 150), 0);
     EXPECT_EQ(ReadResultData(&blockSize), nullptr);

@@ -35,9 +35,9 @@ TEST_F(ReaderTest, UnknownKindIsSilent)
         {0, "k0.dhn"}, {5, "k5.dau"}, {7, "k7.dhn"}, {255, "k255.dtm"},
     };
     for (const auto& r : rows) {
-        HandFileSpec spec;
-        spec.beforeSum = {{2, r.kind}};
-        EXPECT_EQ(Open(r.name, BuildHandFile(spec)), -1) << r.name;
+        HandFileSpec desc;
+        desc.beforeSum = {{2, r.kind}};
+        EXPECT_EQ(Open(r.name, BuildHandFile(desc)), -1) << r.name;
     }
     // An empty file reads its kind byte as 0xFF.
     EXPECT_EQ(Open("empty.dhn", Bytes{}), -1);
@@ -74,13 +74,13 @@ TEST_F(ReaderTest, ExtensionMustMatchKind)
         messages.Clear();
         Bytes file;
         if (r.hand) {
-            HandFileSpec spec;
-            spec.kind = r.kind;
-            file = BuildHandFile(spec);
+            HandFileSpec desc;
+            desc.kind = r.kind;
+            file = BuildHandFile(desc);
         } else {
-            AutoFileSpec spec;
-            spec.kind = r.kind;
-            file = BuildAutoFile(spec);
+            AutoFileSpec desc;
+            desc.kind = r.kind;
+            file = BuildAutoFile(desc);
         }
         const int rc = Open(r.name, file);
         if (rc == 0)
@@ -254,9 +254,9 @@ TEST_F(ReaderTest, ExtensionIgnoresFolderDots)
 // before anything is allocated for it.
 TEST_F(ReaderTest, OversizedDataPartRefused)
 {
-    AutoFileSpec spec;
-    spec.SetData(Bytes());
-    const std::string path = Write("huge.dau", BuildAutoFile(spec));
+    AutoFileSpec desc;
+    desc.SetData(Bytes());
+    const std::string path = Write("huge.dau", BuildAutoFile(desc));
     ASSERT_EQ(truncate(path.c_str(), off_t(128 + MaxDataPartBytes + 1)), 0);   // sparse
     ASSERT_EQ(ReadResultFile(path), 0);
     EXPECT_EQ(ReadResultData(&blockSize), nullptr);
