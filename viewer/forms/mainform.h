@@ -26,6 +26,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class THandView;
+struct TAutoFlawHeader;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -111,6 +112,7 @@ public:
     void ShowRdefDat();
     void ShowAflawDat();
     void ShowAtolDat();
+    void FillAutoHeaderStrip(const TAutoFlawHeader& h, const char* placeCaption);
 
     void LoadSettings();
     void ApplyChartColors();

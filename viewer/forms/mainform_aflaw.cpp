@@ -25,7 +25,6 @@ using namespace setup;
 void TMainForm::ShowAflawDat()
 {
     const TAutoFlawHeader& h = AutoFlawHeader;
-    const std::string place = HeaderText(h.Place), product = HeaderText(h.Product);
     DataBuffer = ReadResultData(&DataBufferSize);
     ClearReport();
     ResetView();
@@ -48,6 +47,20 @@ void TMainForm::ShowAflawDat()
     SetToolVisible(ResToolBtn, true);
     ResMn->setVisible(true);
 
+    FillAutoHeaderStrip(h, Dorvres::_shov);
+    SetCaption(Layerslb, std::string(Dorvres::_numlayer) + Number(h.Channels));
+
+    Panel1->show();
+    ShowHeaderLabels({Datelb, Btimelb, Etimelb, IDDevlb, Bloklb, Templb, Tolshlb, Diamlb, Lenlb, Shovlb, Izdlb, Layerslb});
+    ADScrollBar1->setValue(0);
+    ADtbVertZoomIn->setEnabled(true);
+    ADtbVertZoomOut->setEnabled(true);
+}
+
+
+// Captions the two automatic kinds share; the place is the seam or the section.
+void TMainForm::FillAutoHeaderStrip(const TAutoFlawHeader& h, const char* placeCaption)
+{
     FormatDate(h.Day, h.Month, h.Year);
     SetCaption(Datelb, std::string(Dorvres::_date) + DateText);
     FormatTime(h.Hour, h.Minute, h.Second);
@@ -60,14 +73,6 @@ void TMainForm::ShowAflawDat()
     SetCaption(Tolshlb, std::string(Dorvres::_tol) + "(" + Dorvres::_mm + "):" + FormatFloat("##0.0", h.Thickness / 10.0));
     SetCaption(Diamlb, std::string(Dorvres::_diam) + "(" + Dorvres::_mm + "):" + Number(h.Diameter));
     SetCaption(Lenlb, std::string(Dorvres::_len) + "(" + Dorvres::_mm + "):" + Number(h.Length));
-    SetCaption(Shovlb, std::string(Dorvres::_shov) + place);
-    SetCaption(Izdlb, std::string(Dorvres::_isd) + product);
-    SetCaption(Layerslb, std::string(Dorvres::_numlayer) + Number(h.Channels));
-
-    Panel1->show();
-    ShowHeaderLabels({Datelb, Btimelb, Etimelb, IDDevlb, Bloklb, Templb, Tolshlb, Diamlb, Lenlb, Shovlb, Izdlb, Layerslb});
-    ADScrollBar1->setValue(0);
-    ADtbVertZoomIn->setEnabled(true);
-    ADtbVertZoomOut->setEnabled(true);
+    SetCaption(Shovlb, placeCaption + HeaderText(h.Place));
+    SetCaption(Izdlb, std::string(Dorvres::_isd) + HeaderText(h.Product));
 }
-

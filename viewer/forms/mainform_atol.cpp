@@ -25,7 +25,6 @@ using namespace setup;
 void TMainForm::ShowAtolDat()
 {
     const TAutoThickHeader& h = AutoThickHeader;
-    const std::string place = HeaderText(h.Place), product = HeaderText(h.Product);
     ClearReport();
     ResetView();
 
@@ -48,20 +47,7 @@ void TMainForm::ShowAtolDat()
     Temperature = DecodeTemperature(h.Temperature);
     DataBuffer = ReadResultData(&DataBufferSize);
 
-    FormatDate(h.Day, h.Month, h.Year);
-    SetCaption(Datelb, std::string(Dorvres::_date) + DateText);
-    FormatTime(h.Hour, h.Minute, h.Second);
-    SetCaption(Btimelb, std::string(Dorvres::_beg) + TimeText);
-    FormatTime(h.EndHour, h.EndMinute, h.EndSecond);
-    SetCaption(Etimelb, std::string(Dorvres::_kon) + TimeText);
-    SetCaption(IDDevlb, std::string(Dorvres::_numzvk) + Number(h.DeviceNumber));
-    SetCaption(Bloklb, std::string(Dorvres::_blok) + Number(h.Block));
-    SetCaption(Templb, TemperatureText(Temperature));
-    SetCaption(Tolshlb, std::string(Dorvres::_tol) + "(" + Dorvres::_mm + "):" + FormatFloat("##0.0", h.Thickness * 0.1));
-    SetCaption(Diamlb, std::string(Dorvres::_diam) + "(" + "мм" + "):" + Number(h.Diameter));
-    SetCaption(Lenlb, std::string(Dorvres::_len) + "(" + "мм" + "):" + Number(h.Length));
-    SetCaption(Shovlb, std::string(Dorvres::_uchas) + place);
-    SetCaption(Izdlb, std::string(Dorvres::_isd) + product);
+    FillAutoHeaderStrip(h, Dorvres::_uchas);
 
     SetToolVisible(HDColorBttn, true);
     for (QAction* a : {HDN2, HDN3, HDN1})
