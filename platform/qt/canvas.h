@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/color.h"
+#include "platform/qt/syscolors.h"
 
 class QPainter;
 class QPaintDevice;
@@ -36,10 +36,6 @@ struct TFont {
 
     void SetSize(int points) { Size = points; Height = 0; }
 };
-
-// System colours resolved to fixed RGB values; other colours pass unchanged.
-TColor ColorToRGB(TColor color);
-QColor ToQColor(TColor color);
 
 class TCanvas {
 public:
