@@ -253,7 +253,7 @@ int TCanvas::TextHeight(const QString& text) const
 TColor TCanvas::Pixel(int x, int y)
 {
     if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height())
-        return clBlack;
+        return clNone;
     EndPainting();
     QRgb c = image_->pixel(x, y);
     return MakeColor(qRed(c), qGreen(c), qBlue(c));

@@ -612,7 +612,7 @@ void TMainForm::BuildReportTab()
     page->setObjectName("ResTab");
     ResTbCtl->addTab(page, Q("Отчет"));
     const QFont arial = LabelFont("Arial", 11, false, false);
-    const auto label = [&](QLabel*& l, const char* name, const char* caption, int x, int y) {
+    const auto label = [&](QLabel*& l, const char* name, const std::string& caption, int x, int y) {
         l = new QLabel(Q(caption), page);
         l->setObjectName(name);
         l->setFont(arial);
@@ -625,13 +625,14 @@ void TMainForm::BuildReportTab()
         e->setGeometry(107, y, 300, 21);
         connect(e, &QLineEdit::textEdited, this, [this] { reportModified_ = true; });
     };
-    label(ProtLb, "ProtLb", "Протокол №:", 10, 12);
+    const ReportCaptions captions;
+    label(ProtLb, "ProtLb", captions.prot, 10, 12);
     edit(ProtEdt, "ProtEdt", 35, 8);
-    label(ObjLb, "ObjLb", "Объект:", 10, 42);
+    label(ObjLb, "ObjLb", captions.obj, 10, 42);
     edit(ObjEdt, "ObjEdt", 60, 38);
-    label(DefLb, "DefLb", "Дефектоскопист:", 10, 72);
+    label(DefLb, "DefLb", captions.def, 10, 72);
     edit(DefEdt, "DefEdt", 60, 68);
-    label(ZaklLb, "ZaklLb", "Заключение:", 420, 8);
+    label(ZaklLb, "ZaklLb", captions.zakl, 420, 8);
     ZaklMem = new QPlainTextEdit(page);
     ZaklMem->setObjectName("ZaklMem");
     ZaklMem->setGeometry(500, 6, 366, 89);
