@@ -297,3 +297,58 @@ TEST_F(MainWindowTest, ConclusionLinesAreTheMemosLines)
         EXPECT_EQ(Raw(dataDir + "/a.zau"), text) << r.tail;
     }
 }
+
+// Whatever became of the first question (No, or a Yes whose save failed),
+// typing in any field afterwards is noticed by the next switch.
+TEST_F(MainWindowTest, EditsAfterAnAnsweredQuestionAreNoticed)
+{
+    enum Field { Memo, Line };
+    enum First { NoAtCancelledOpen, NoAtFailedSwitch, YesSaveFails };
+    const struct { First first; Field field; } rows[] = {
+        {NoAtCancelledOpen, Memo}, {NoAtFailedSwitch, Memo}, {YesSaveFails, Memo},
+        {NoAtCancelledOpen, Line}, {NoAtFailedSwitch, Line}, {YesSaveFails, Line},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "first " << r.first << " field " << r.field);
+        [&] {
+            TMainForm* f = Create();
+            const std::string a = Hand("a.dhn"), b = Auto("b.dau");
+            QDir(QString::fromStdString(dataDir + "/b.zau.tmp")).removeRecursively();
+            QFile::remove(QString::fromStdString(dataDir + "/b.zau"));
+            Open(a);
+            Open(b);
+            f->ResToolBtn->click();
+            QWidget* field = r.field == Memo ? static_cast<QWidget*>(f->ZaklMem) : f->DefEdt;
+            Type(field, "x");
+            messages.Clear();
+            switch (r.first) {
+            case NoAtCancelledOpen:
+                messages.answers.push_back(mrNo);
+                Open("");
+                break;
+            case NoAtFailedSwitch:
+                messages.answers.push_back(mrNo);
+                f->FileNameBox->setEditText(QString::fromStdString(dataDir + "/b.da"));
+                QTest::keyClicks(f->FileNameBox->lineEdit(), "x");
+                break;
+            case YesSaveFails:
+                ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dataDir + "/b.zau.tmp")));
+                Open("");
+                break;
+            }
+            ASSERT_GE(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+            EXPECT_FALSE(Exists(dataDir + "/b.zau"));
+            ASSERT_TRUE(Shown(f->ResTbCtl));
+
+            Type(field, "y");
+            messages.Clear();
+            messages.answers.push_back(mrNo);
+            Pick(0);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+            EXPECT_EQ(CurrentFile, a);
+        }();
+        DestroyForms();
+    }
+}

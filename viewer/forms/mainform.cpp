@@ -652,8 +652,9 @@ void TMainForm::BuildReportTab()
         c.setPosition(position + added, QTextCursor::KeepAnchor);
         c.removeSelectedText();
     });
-    connect(ZaklMem, &QPlainTextEdit::modificationChanged, this, [this](bool changed) {
-        if (changed)
+    // Every change of the memo's text counts, as typing in the edits does.
+    connect(ZaklMem->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!settingReport_)
             reportModified_ = true;
     });
     ResTbCtl->hide();
@@ -1012,7 +1013,6 @@ void TMainForm::SetReportFields(const ReportFields& f)
     settingReport_ = true;
     ZaklMem->setPlainText(text);
     settingReport_ = false;
-    ZaklMem->document()->setModified(false);
     reportModified_ = false;
 }
 
@@ -1030,10 +1030,8 @@ ReportCaptions CaptionsOf(const QLabel* prot, const QLabel* obj, const QLabel* d
 
 void TMainForm::SaveReport(const std::string& resultName)
 {
-    if (SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb))) {
-        ZaklMem->document()->setModified(false);
+    if (SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb)))
         reportModified_ = false;
-    }
 }
 
 void TMainForm::LoadReport(const std::string& resultName)
