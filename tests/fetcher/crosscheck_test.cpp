@@ -7,7 +7,7 @@
 #include "platform/base/messages.h"
 #include "support/fixtures/filebytes.h"
 #include "support/instrumentsim.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 #include "viewer/reader/resultreader.h"
 #include "writertestbodies.h"
 

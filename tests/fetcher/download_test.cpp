@@ -8,7 +8,7 @@
 #include "fetcher/core/pulkres.h"
 #include "platform/base/messages.h"
 #include "support/instrumentsim.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 #include "writertestbodies.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "fetcher/forms/mainform.h"
 #include "platform/base/messages.h"
 #include "support/instrumentsim.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 #include "writertestbodies.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The writers fetching records from the simulated instrument into a folder.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "common/resultfile.h"
 #include "fetcher/core/pulkres.h"
@@ -9,7 +8,8 @@
 #include "platform/base/messages.h"
 #include "support/fixtures/filebytes.h"
 #include "support/instrumentsim.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
+#include "support/writeconditions.h"
 #include "writertestbodies.h"
 
 namespace {
@@ -156,15 +156,11 @@ TEST_F(SaveTest, FailedWriteKeepsTheEarlierFile)
     // The disk fills up 100 bytes into the next file.
     hb.gain = 1;
     sim.File(1, 0).body = hb.Make(316);
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int result = SaveHandFile(1, 0);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    int result;
+    {
+        FileSizeLimit diskFull(100);
+        result = SaveHandFile(1, 0);
+    }
 
     EXPECT_EQ(result, -1);
     EXPECT_EQ(messages.Texts(), std::vector<std::string> {Pulkres::_notopen + path});
@@ -205,4 +201,42 @@ TEST_F(SaveTest, LongFolderIsNeitherOverrunNorCut)
     ASSERT_EQ(SaveHandFile(1, 0), 0);
     EXPECT_EQ(FilePath, folder + "/00050304.dhn");
     EXPECT_EQ(ReadFileBytes(FilePath).size(), 252u);
+}
+
+TEST_F(SaveTest, EarlierFileThatMayNotBeWrittenIsRefusedAndKept)
+{
+    sim.AddFile(1, HandBody().Make(193));
+    const std::string path = dir.Path() + "/00050304.dhn";
+    WriteFileBytes(path, Bytes {'o', 'l', 'd'});
+    chmod(path.c_str(), 0444);
+    chmod(dir.Path().c_str(), 0777);
+    int result;
+    {
+        AsUnprivilegedUser user;
+        result = SaveHandFile(1, 0);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {Pulkres::_notopen + path});
+    EXPECT_EQ(ReadFileBytes(path), (Bytes {'o', 'l', 'd'}));
+    EXPECT_EQ(dir.Names(), std::vector<std::string> {"00050304.dhn"});
+}
+
+TEST_F(SaveTest, LinkedEarlierFileHasItsTargetReplaced)
+{
+    sim.AddFile(8, AutoBody().Make(8, 138));
+    TempDir elsewhere;
+    const std::string target = elsewhere.Path() + "/kept.dtm";
+    WriteFileBytes(target, Bytes {'o', 'l', 'd'});
+    chmod(target.c_str(), 0640);
+    const std::string path = dir.Path() + "/00050304.dtm";
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    ASSERT_EQ(SaveAutoFile(8, 0), 0);
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    const SimFile f = sim.File(8, 0);
+    EXPECT_EQ(ReadFileBytes(target), BuildAutoFile(8, f.body.data(), uint32_t(f.body.size()), DirOf(f), 4321));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(elsewhere.Names(), std::vector<std::string> {"kept.dtm"});
 }
