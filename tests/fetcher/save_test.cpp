@@ -60,17 +60,17 @@ TEST_F(SaveTest, EveryKindIsWrittenAsItsResultFile)
     const uint32_t autoSizes[] = {1, 255, 257, 278, 280, 511, 513, 78 + 2 * 3000 + 2};
     for (uint8_t kind : {uint8_t(1), uint8_t(4)})
         for (uint32_t L : handSizes)
-            sim.AddFile(kind, hb.Make(L)).day = uint8_t(L % 28 + 1);
+            sim.AddFile(kind, hb.Make(L), [&](SimFile& f) { f.day = uint8_t(L % 28 + 1); });
     for (uint8_t kind : {uint8_t(2), uint8_t(8)}) {
         ab.length = kind == 2 ? 3000 : 1500;
         for (uint32_t L : autoSizes)
-            sim.AddFile(kind, ab.Make(kind, L)).day = uint8_t(L % 28 + 1);
+            sim.AddFile(kind, ab.Make(kind, L), [&](SimFile& f) { f.day = uint8_t(L % 28 + 1); });
     }
     for (uint8_t kind : {uint8_t(1), uint8_t(4), uint8_t(2), uint8_t(8)}) {
         const bool automatic = kind == 2 || kind == 8;
         for (uint16_t i = 0; i < 8; ++i) {
             ASSERT_EQ(automatic ? SaveAutoFile(kind, i) : SaveHandFile(kind, i), 0) << int(kind) << " " << i;
-            const SimFile& f = sim.File(kind, i);
+            const SimFile f = sim.File(kind, i);
             const std::string path = PathOf(ResultKindOfDevice(kind), i, f);
             EXPECT_EQ(FilePath, path);
             const std::vector<uint8_t> expected =
@@ -110,10 +110,11 @@ TEST_F(SaveTest, RefusedRecords)
     for (const Row& r : rows) {
         for (uint8_t kind : {uint8_t(1), uint8_t(2)}) {
             InstrumentSim s;
-            SimFile& f = s.AddFile(kind, Filler(300, 3));
-            f.bodyLengthField = r.bodyLength;
-            f.shortBy = r.shortBy;
-            f.selectStatus = r.status;
+            s.AddFile(kind, Filler(300, 3), [&](SimFile& f) {
+                f.bodyLengthField = r.bodyLength;
+                f.shortBy = r.shortBy;
+                f.selectStatus = r.status;
+            });
             ASSERT_TRUE(Device.OpenPort(s.Path()));
             Device.Link.Timeout = 150;
             messages.Clear();
@@ -155,7 +156,7 @@ TEST_F(SaveTest, FailedWriteKeepsTheEarlierFile)
 
     // The disk fills up 100 bytes into the next file.
     hb.gain = 1;
-    sim.File(1, 0).body = hb.Make(316);
+    sim.ChangeFile(1, 0, [&](SimFile& f) { f.body = hb.Make(316); });
     int result;
     {
         FileSizeLimit diskFull(100);
@@ -174,7 +175,7 @@ TEST_F(SaveTest, CompleteNewFileReplacesTheEarlierOne)
     sim.AddFile(4, hb.Make(193));
     ASSERT_EQ(SaveHandFile(4, 0), 0);
     hb.gain = 7;
-    sim.File(4, 0).body = hb.Make(193);
+    sim.ChangeFile(4, 0, [&](SimFile& f) { f.body = hb.Make(193); });
     ASSERT_EQ(SaveHandFile(4, 0), 0);
     EXPECT_EQ(ReadFileBytes(FilePath)[HandLayout::Gain], 7);
     EXPECT_EQ(dir.Names().size(), 1u);
