@@ -4,6 +4,7 @@
 
 #include "common/cp1251.h"
 #include "mainwinfixture.h"
+#include "support/writeconditions.h"
 
 namespace {
 std::string Raw(const std::string& path)
@@ -209,11 +210,13 @@ TEST_F(MainWindowTest, FailedReportSaveShowsTheMessage)
 {
     TMainForm* f = Create();
     Open(Auto("a.dau"));
-    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dataDir + "/a.zau.tmp")));
     f->ResToolBtn->click();
     Type(f->ProtEdt, "1");
     messages.Clear();
-    f->ResToolBtn->click();
+    {
+        FileSizeLimit diskFull(5);
+        f->ResToolBtn->click();
+    }
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + dataDir + "/a.zau" + Dorvres::_notopen);
     EXPECT_EQ(messages.shown[1].caption, "ERROR");
