@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -316,7 +317,7 @@ TEST_F(MainWindowTest, EditsAfterAnAnsweredQuestionAreNoticed)
         [&] {
             TMainForm* f = Create();
             const std::string a = Hand("a.dhn"), b = Auto("b.dau");
-            QDir(QString::fromStdString(dataDir + "/b.zau.tmp")).removeRecursively();
+            QDir(QString::fromStdString(dataDir + "/b.zau")).removeRecursively();
             QFile::remove(QString::fromStdString(dataDir + "/b.zau"));
             Open(a);
             Open(b);
@@ -335,13 +336,14 @@ TEST_F(MainWindowTest, EditsAfterAnAnsweredQuestionAreNoticed)
                 QTest::keyClicks(f->FileNameBox->lineEdit(), "x");
                 break;
             case YesSaveFails:
-                ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dataDir + "/b.zau.tmp")));
+                // A folder in the report's place: the save is refused.
+                ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dataDir + "/b.zau")));
                 Open("");
                 break;
             }
             ASSERT_GE(messages.shown.size(), 1u);
             EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
-            EXPECT_FALSE(Exists(dataDir + "/b.zau"));
+            EXPECT_FALSE(QFileInfo(QString::fromStdString(dataDir + "/b.zau")).isFile());
             ASSERT_TRUE(Shown(f->ResTbCtl));
 
             Type(field, "y");
