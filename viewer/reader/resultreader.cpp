@@ -25,7 +25,7 @@ size_t DataBufferSize = 0;
 
 namespace {
 
-// Open file of the accepted file, between ReadResultFile and ReadResultData.
+// Descriptor of the accepted file, between ReadResultFile and ReadResultData.
 int ReaderFile = -1;
 uint64_t ReaderFileSize = 0;
 uint8_t AutoHeaderLength = 0;
