@@ -321,13 +321,21 @@ void TMainForm::BuildToolBar()
     FileNameBox->setFixedWidth(533);
     FileNameBox->setFont(LabelFont("PROMT Helv Cyr", 13, false, false));
     ToolBar->addWidget(FileNameBox);
-    // Only the user's changes switch files: picking an entry or editing the text.
+    // Only the user's changes of the text switch files: each edit, or picking
+    // an entry other than the text on show (the pick sets the text first).
     connect(FileNameBox->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        typingInBox_ = true;
         if (!settingBox_)
             FileNameBoxChange();
     });
+    connect(FileNameBox, &QComboBox::editTextChanged, this, [this] {
+        pickChangedText_ = !settingBox_ && !typingInBox_;
+        typingInBox_ = false;
+    });
     connect(FileNameBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (!settingBox_)
+        const bool changed = pickChangedText_;
+        pickChangedText_ = false;
+        if (changed && !settingBox_)
             FileNameBoxChange();
     });
 }

@@ -205,5 +205,7 @@ private:
     std::string shownFile_;
     bool reportModified_ = false;
     bool settingBox_ = false;
+    bool typingInBox_ = false;       // an edit of the box's text is under way
+    bool pickChangedText_ = false;   // the text changed since the last edit or code change
     bool settingReport_ = false;   // the report fields are set by the program
 };
