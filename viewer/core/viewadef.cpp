@@ -1,0 +1,589 @@
+#include "viewer/core/viewadef.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/base/numberformat.h"
+#include "viewer/core/palettes.h"
+
+TViewADef ADefView;
+
+namespace {
+
+constexpr TColor Yellow = MakeColor(255, 255, 0);
+// Bars whose kind has no colour of its own.
+constexpr TColor UnknownKindColor = 0x808080;
+
+int Trunc(double v)
+{
+    if (!(v > INT_MIN))   // NaN too
+        return INT_MIN;
+    if (v >= INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(v);
+}
+
+// The table's symbol and size text of a cell; false for an empty cell or a kind of no meaning.
+bool TableCell(uint8_t size, uint8_t kind, std::string& symbol, std::string& sizeText)
+{
+    if (size == 0 || !KnownFlawKind(kind))
+        return false;
+    static const char* const symbols[] = {"0", "#", "|", "-"};
+    if (kind <= 3) {
+        symbol = symbols[kind];
+        sizeText = std::to_string(size);
+    } else if (kind == FlawCode::ContactLoss) {
+        symbol = "A";
+        sizeText = "K";
+    } else {
+        symbol = sizeText = "X";
+    }
+    return true;
+}
+
+void CentredText(TCanvas* canvas, int x, int y, const std::string& s)
+{
+    canvas->TextOut(x - std::abs(canvas->TextWidth(s) / 2), y, s);
+}
+
+}   // namespace
+
+std::string FormatLength(int v)
+{
+    if (v < 1000)
+        return std::to_string(v);
+    if (v < 1000000)
+        return FormatFloat("0.00", v * 0.001) + "м";
+    return FormatFloat("0.00", v * 0.000001) + "км";
+}
+
+bool KnownFlawKind(uint8_t kind) { return kind <= 3 || kind == FlawCode::ContactLoss || kind == FlawCode::SpeedExceeded; }
+
+TColor FlawKindColor(uint8_t kind)
+{
+    if (kind <= 3)
+        return ADPalette[kind];
+    if (kind == FlawCode::ContactLoss)
+        return ADPalette[5];
+    if (kind == FlawCode::SpeedExceeded)
+        return ADPalette[4];
+    return UnknownKindColor;
+}
+
+// ---------------------------------------------------------------- cells and geometry
+
+int TViewADef::Channels() const { return Header ? Header->Channels : 0; }
+
+int TViewADef::Length() const { return Header ? Header->Length : 0; }
+
+void TViewADef::SetData(const uint8_t* data, size_t size)
+{
+    Data = data;
+    DataSize = data ? size : 0;
+}
+
+uint8_t TViewADef::CellSize(long index) const
+{
+    // Both bytes of the cell lie in the block and inside Length x Channels.
+    long limit = std::min<long>(static_cast<long>(DataSize), 2L * Length() * Channels());
+    return index >= 0 && index + 1 < limit ? Data[index] : 0;
+}
+
+uint8_t TViewADef::CellKind(long index) const
+{
+    long limit = std::min<long>(static_cast<long>(DataSize), 2L * Length() * Channels());
+    return index >= 0 && index + 1 < limit ? Data[index + 1] : 0;
+}
+
+int TViewADef::PositionX(long p) const { return Trunc((p - FirstPos) * double(ScaleX) + LeftMargin); }
+
+int TViewADef::Width() const { return Canvas ? Canvas->ClipRect().Width() : 0; }
+
+int TViewADef::Height() const { return Canvas ? Canvas->ClipRect().Height() : 0; }
+
+void TViewADef::SyncSelFirst()
+{
+    if (ScaleX > 0)
+        SelFirst = Trunc((SelX - LeftMargin) / double(ScaleX) + FirstPos);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void TViewADef::SetCanvas(TCanvas* canvas)
+{
+    Canvas = canvas;
+    if (Header)
+        FitToWindow();
+}
+
+void TViewADef::FitToWindow()
+{
+    const int W = Width();
+    const int w = W - LeftMargin;
+    // No room beside the table, or no length: scale 0, and nothing divides by it.
+    ScaleX = w > 0 && Length() > 0 ? static_cast<float>(double(w) / Length()) : 0.0f;
+    FirstPos = 0;
+    CellWidth = 20;
+    RowHeight = 80;
+    ScaleY = 10.0f;
+    if (ScrollBar) {
+        ScrollBar->SetRange(0, Trunc(Length() * double(ScaleX) / CellWidth - 1));
+        ScrollBar->SetLargeChange((W - LeftMargin) / CellWidth - 1);
+        ScrollBar->SetPosition(0);   // FirstPos is 0 again
+    }
+    // A window left beyond a narrowed map could never be grabbed again.
+    if (SelX > W - 10)
+        SelX = std::max(LeftMargin, W - 10);
+    SyncSelFirst();
+}
+
+void TViewADef::ClearCanvas()
+{
+    if (!Canvas)
+        return;
+    Canvas->BrushColor = clWhite;
+    Canvas->FillClip();
+}
+
+void TViewADef::Redraw()
+{
+    if (!Canvas)
+        return;
+    if (!Data) {
+        Canvas->BrushColor = clAppWorkSpace;
+        Canvas->FillClip();
+        return;
+    }
+    if (!Header)
+        return;
+    DrawFrame();
+    DrawStrips();
+    DrawSelectionTable();
+}
+
+// ---------------------------------------------------------------- strips
+
+void TViewADef::Frame(int left, int right, bool print)
+{
+    const int W = Width();
+    const int bottom = Bottom();
+    Canvas->PenMode = pmCopy;
+    Canvas->PenWidth = 1;
+    Canvas->BrushColor = clBtnFace;
+    TRect s{left, TopMargin, right, bottom};
+    int endX = PositionX(Length());
+    if (s.Right < left)
+        s.Right = left;
+    if (endX < s.Right) {
+        s.Right = endX;
+        Canvas->BrushColor = clWhite;
+        int top = print ? TopMargin - 3 * LineHeight : TopMargin;
+        Canvas->FillRect(TRect{endX, top, W, top + bottom - TopMargin + 1});
+        Canvas->BrushColor = clBtnFace;
+    }
+    Canvas->FillRect(s);
+    Canvas->PenColor = clBlack;
+    for (int y = TopMargin; y <= bottom; y += std::max(RowHeight, 1)) {
+        Canvas->MoveTo(print ? s.Left : 0, y);
+        Canvas->LineTo(s.Right, y);
+        if (RowHeight <= 0)
+            break;
+    }
+    if (print) {
+        Canvas->MoveTo(s.Right, TopMargin);
+        Canvas->LineTo(s.Right, bottom);
+        Canvas->MoveTo(s.Left, TopMargin);
+        Canvas->LineTo(s.Left, bottom);
+    } else {
+        Canvas->MoveTo(LeftMargin - 1, 0);
+        Canvas->LineTo(LeftMargin - 1, bottom);
+        Canvas->MoveTo(s.Right, TopMargin);
+        Canvas->LineTo(s.Right, bottom);
+        Canvas->BrushColor = clWhite;
+        Canvas->FillRect(TRect{0, bottom + 1, W, bottom + 31});
+    }
+}
+
+void TViewADef::DrawFrame()
+{
+    if (Canvas && Header)
+        Frame(LeftMargin, Width(), false);
+}
+
+void TViewADef::DrawPrintFrame()
+{
+    if (Canvas && Header)
+        Frame(PrintLeft, Width() - PrintRight, true);
+}
+
+void TViewADef::DrawStrips()
+{
+    if (!Canvas || !Header)
+        return;
+    DrawRuler();
+    for (int c = 0; c < Channels(); ++c)
+        DrawChannel(c);
+    DrawSelection();
+}
+
+void TViewADef::Channel(int c, long limit)
+{
+    const long step = 2L * Channels();
+    const long end = Length() * step;
+    long i = FirstPos * step + 2L * c;
+    long runStart = i;
+    bool visited = false;
+    while (i < end && i < limit) {
+        if (CellSize(i) != CellSize(runStart) || CellKind(i) != CellKind(runStart)) {
+            if (CellSize(runStart) != 0)
+                FillFlawSegment(c, runStart, i);
+            runStart = i;
+        }
+        i += step;
+        visited = true;
+    }
+    if (visited && CellSize(runStart) != 0)
+        FillFlawSegment(c, runStart, i);
+}
+
+void TViewADef::DrawChannel(int c)
+{
+    if (!Canvas || !Header || ScaleX <= 0 || c < 0 || c >= Channels())
+        return;
+    const long step = 2L * Channels();
+    const long i = FirstPos * step + 2L * c;
+    const double visible = std::ceil((Width() - LeftMargin) / double(ScaleX));
+    Channel(c, static_cast<long>(std::clamp(i + visible * step, -1.0, 1e15)));
+}
+
+void TViewADef::DrawPrintChannel(int c)
+{
+    if (!Canvas || !Header || ScaleX <= 0 || c < 0 || c >= Channels())
+        return;
+    const long step = 2L * Channels();
+    const long i = FirstPos * step + 2L * c;
+    Channel(c, static_cast<long>(std::clamp(StripWidth / double(ScaleX) * step + i, -1.0, 1e15)));
+}
+
+void TViewADef::FillFlawSegment(int c, int a, int b)
+{
+    const int step = 2 * Channels();
+    if (!Canvas || step <= 0)
+        return;
+    Canvas->BrushColor = FlawKindColor(CellKind(a));
+    int h = Trunc(CellSize(a) * double(ScaleY));
+    if (h > RowHeight)
+        h = RowHeight;
+    const int p = (a - 2 * c) / step;
+    const int x0 = PositionX(p);
+    const int n = (b - a) / step;
+    const int width = Trunc(std::ceil(n * double(ScaleX)));
+    const int base = TopMargin + (c + 1) * RowHeight;
+    Canvas->FillRect(TRect{x0, base - h + 1, x0 + width, base});
+}
+
+// ---------------------------------------------------------------- cells as text
+
+bool TViewADef::FlawCell(int p, int c, std::string& symbol, std::string& sizeText) const
+{
+    if (p < 0 || p >= Length() || c < 1 || c > Channels())
+        return false;
+    symbol = sizeText = " ";
+    const long index = 2L * (long(p) * Channels() + c - 1);
+    const uint8_t size = CellSize(index);
+    const uint8_t kind = CellKind(index);
+    if (size == 0)
+        return false;
+    static const char* const symbols[] = {"O", "#", "|", "-"};
+    if (kind <= 3) {
+        symbol = symbols[kind];
+        sizeText = std::to_string(size);
+    } else if (kind == FlawCode::ContactLoss) {
+        symbol = "A";
+        sizeText = "K";
+    } else if (kind == FlawCode::SpeedExceeded) {
+        symbol = sizeText = "X";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TViewADef::PositionHasFlaw(int p) const
+{
+    std::string symbol, sizeText;
+    for (int c = 1; c <= Channels(); ++c)
+        if (FlawCell(p, c, symbol, sizeText))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- ruler
+
+void TViewADef::Ruler(bool print)
+{
+    const int W = Width();
+    const int bottom = Bottom();
+    RulerSpacing = 100;
+    long long best = LLONG_MAX;
+    int step = 10;
+    for (int d = 10; d <= 1000000; d *= 10)
+        for (int m : {1, 2, 5}) {
+            long long e = std::llabs(static_cast<long long>(RulerSpacing - m * double(ScaleX) * d));
+            if (e < best) {
+                best = e;
+                step = m * d;
+            }
+        }
+    Canvas->PenMode = pmCopy;
+    Canvas->PenWidth = 1;
+    Canvas->PenColor = clBlack;
+    Canvas->Font.Color = clBlack;
+    Canvas->Font.Style = 0;
+    if (print) {
+        Canvas->Font.Name = "Courier new";
+        Canvas->Font.SetSize(6);
+        const int th = std::abs(Canvas->TextHeight(std::string("#")));
+        MajorTick = 2 * th;
+        MinorTick = Trunc(th * 0.7);
+    } else {
+        MajorTick = 30;
+        MinorTick = 15;
+        Canvas->Font.Name = "Arial";
+        Canvas->Font.SetSize(10);
+    }
+    Canvas->BrushColor = clWhite;
+    const int right = print ? W - PrintRight : W;
+    if (!print) {
+        Canvas->FillRect(TRect{0, TopMargin - 3 * MajorTick, W, TopMargin});
+        Canvas->FillRect(TRect{0, bottom + 4, W, bottom + 44});
+        CentredText(Canvas, SelX, bottom + 7, FormatLength(SelFirst));
+    }
+    Canvas->MoveTo(LeftMargin, TopMargin);
+    Canvas->LineTo(right, TopMargin);
+    if (ScaleX <= 0)
+        return;
+
+    const int printRight = print && PrintCanvas ? PrintCanvas->ClipRect().Width() - PrintRight : right;
+    auto shown = [&](int x) { return print ? x >= LeftMargin && x <= printRight : x >= LeftMargin; };
+    long mark = static_cast<long>(std::floor(FirstPos / double(step)) * step);
+    int x = PositionX(mark);
+    const double last = (W - LeftMargin) / double(ScaleX) + FirstPos;
+    const long lastPos = static_cast<long>(std::min(last, 1e15));
+    const int tenth = step / 10;
+    while (mark < lastPos) {
+        if (shown(x)) {
+            Canvas->MoveTo(x, TopMargin - MajorTick);
+            Canvas->LineTo(x, TopMargin);
+            const std::string label = FormatLength(static_cast<int>(mark));
+            CentredText(Canvas, x, TopMargin - 3 * Canvas->TextHeight(label) - 2, label);
+        }
+        mark += tenth;
+        x = PositionX(mark);
+        for (int i = 0; i < 9; ++i) {
+            if (shown(x)) {
+                Canvas->MoveTo(x, Trunc(TopMargin - MinorTick * (i == 4 ? 1.3 : 0.6)));
+                Canvas->LineTo(x, TopMargin);
+            }
+            mark += tenth;
+            x = PositionX(mark);
+        }
+    }
+}
+
+void TViewADef::DrawRuler()
+{
+    if (Canvas && Header)
+        Ruler(false);
+}
+
+void TViewADef::DrawPrintRuler()
+{
+    if (Canvas && Header)
+        Ruler(true);
+}
+
+// ---------------------------------------------------------------- selection
+
+void TViewADef::SelectionLines()
+{
+    const int bottom = Bottom();
+    Canvas->BrushColor = clWhite;
+    Canvas->PenMode = pmXor;
+    Canvas->PenColor = Yellow;
+    Canvas->PenWidth = 3;
+    const int xr = Trunc(std::floor(SelLength * double(ScaleX)) + SelX);
+    Canvas->MoveTo(SelX, TopMargin);
+    Canvas->LineTo(SelX, bottom);
+    Canvas->MoveTo(xr, TopMargin);
+    Canvas->LineTo(xr, bottom);
+    Canvas->MoveTo(SelX, bottom + 3);
+    Canvas->LineTo(xr, bottom + 3);
+    Canvas->MoveTo(SelX, TopMargin - 3);
+    Canvas->LineTo(xr, TopMargin - 3);
+}
+
+void TViewADef::DrawSelection()
+{
+    if (!Canvas || !Header)
+        return;
+    SelectionLines();
+    Canvas->PenWidth = 1;
+    CentredText(Canvas, SelX, Bottom() + 7, FormatLength(SelFirst));
+    Canvas->PenMode = pmCopy;
+}
+
+void TViewADef::EraseSelection()
+{
+    if (!Canvas || !Header)
+        return;
+    SelectionLines();
+    Canvas->PenWidth = 1;   // the pen the lines that follow expect
+    CentredText(Canvas, SelX, Bottom() + 7, std::string(24, ' '));
+    Canvas->PenMode = pmCopy;
+}
+
+int TViewADef::HitSelection(int x) const
+{
+    if (x < SelX || x >= SelX + SelLength * double(ScaleX))
+        return -1;
+    return x - SelX;
+}
+
+void TViewADef::MoveSelection(int x)
+{
+    // Nothing to move over while no map is shown.
+    if (!Canvas || !Header || !Data || ScaleX <= 0)
+        return;
+    if (x < LeftMargin)
+        x = LeftMargin;
+    if (x > Width() - 10)
+        x = Width() - 10;
+    EraseSelection();
+    SelX = x;
+    SyncSelFirst();
+    DrawSelection();
+    DrawSelectionTable();
+}
+
+void TViewADef::DrawSelectionTable()
+{
+    if (!Canvas || !Header || !Data)
+        return;
+    const int cw = std::abs(Canvas->TextWidth(std::string("#"))) + 2;
+    const int th = std::abs(Canvas->TextHeight(std::string("#")));
+    const int bottom = Bottom();
+    Canvas->PenMode = pmCopy;
+    Canvas->PenWidth = 1;
+    Canvas->BrushColor = clWhite;
+    // Everything left of the strips' border: the columns reach up to it.
+    Canvas->FillRect(TRect{0, 0, LeftMargin - 1, bottom});
+    Canvas->PenColor = clBlack;
+    Canvas->MoveTo(0, TopMargin);
+    Canvas->LineTo(LeftMargin, TopMargin);
+    Canvas->Font.Color = clBlack;
+    Canvas->TextOut(cw, TopMargin - 3 * th - 2, FormatLength(SelFirst));
+    std::string symbol, sizeText;
+    for (int c = 0; c < Channels(); ++c) {
+        const int line = TopMargin + (c + 1) * RowHeight;
+        Canvas->MoveTo(0, line);
+        Canvas->LineTo(LeftMargin, line);
+        for (int j = 0; j < SelLength; ++j) {
+            const long p = long(SelFirst) + j;
+            if (p >= Length())
+                break;
+            const long index = 2L * (p * Channels() + c);
+            if (p < 0 || !TableCell(CellSize(index), CellKind(index), symbol, sizeText))
+                continue;
+            const int x = (j + 2) * cw;
+            const int mid = TopMargin + c * RowHeight + RowHeight / 2;
+            Canvas->TextOut(x, Trunc(mid - 1.2 * std::abs(Canvas->TextHeight(symbol))), symbol);
+            Canvas->TextOut(x, mid, sizeText);
+        }
+    }
+}
+
+void TViewADef::ShowCursorPos(int x)
+{
+    if (ScaleX <= 0 || !Canvas || !Header || !Data)
+        return;
+    const int cw = std::abs(Canvas->TextWidth(std::string("#"))) + 2;
+    const int bottom = Bottom();
+    Canvas->BrushColor = clWhite;
+    Canvas->FillRect(TRect{12, bottom + 4, 82, bottom + 20});
+    const int d = Trunc(std::floor((x - LeftMargin) / double(ScaleX)) + FirstPos - SelFirst);
+    Canvas->TextOut(cw, bottom + 6, FormatLength(d));
+}
+
+// ---------------------------------------------------------------- scroll and zoom
+
+void TViewADef::ScrollTo(int s)
+{
+    if (ScaleX <= 0)
+        return;
+    FirstPos = Trunc(static_cast<long long>(s) * CellWidth / double(ScaleX));
+    SyncSelFirst();
+    Redraw();
+}
+
+void TViewADef::ZoomHStep(float factor)
+{
+    EraseSelection();
+    ScaleX *= factor;
+    if (ScrollBar && CellWidth > 0) {
+        ScrollBar->SetMax(Trunc(Length() * double(ScaleX) / CellWidth - 1));
+        ScrollBar->SetPosition(Trunc(FirstPos * double(ScaleX) / CellWidth));
+    }
+    SyncSelFirst();
+}
+
+bool TViewADef::ZoomInH()
+{
+    if (!Header)
+        return true;
+    if (CellWidth > ScaleX && ScaleX > 0)
+        ZoomHStep(2.0f);
+    Redraw();
+    return ScaleX >= CellWidth;
+}
+
+bool TViewADef::ZoomOutH()
+{
+    if (!Header)
+        return true;
+    const float q = Length() > 0 ? static_cast<float>((Width() - LeftMargin) / double(Length()) * 0.25) : 0.0f;
+    if (ScaleX > q)
+        ZoomHStep(0.5f);
+    Redraw();
+    return ScaleX <= q;
+}
+
+bool TViewADef::ZoomInV()
+{
+    if (!Header)
+        return true;
+    const int H = Height();
+    auto full = [&] { return H <= (RowHeight + 10) * Channels() + 2 * TopMargin; };
+    if (full())
+        return true;
+    RowHeight += 10;
+    ScaleY += 1.0f;
+    ClearCanvas();
+    Redraw();
+    return full();
+}
+
+bool TViewADef::ZoomOutV()
+{
+    if (!Header)
+        return true;
+    if (RowHeight - 10 <= 40)
+        return true;
+    RowHeight -= 10;
+    ScaleY -= 1.0f;
+    ClearCanvas();
+    Redraw();
+    return RowHeight - 10 <= 40;
+}
