@@ -180,7 +180,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+    DetachFlawMap();
+}
 
 // ---------------------------------------------------------------- building
 
@@ -538,6 +542,7 @@ void TMainForm::BuildViews()
     adGrid->addWidget(ADScrollBar1, 1, 0, 1, 2);
     adGrid->setColumnStretch(1, 1);
     adGrid->setRowStretch(0, 1);
+    SetUpFlawMap();
 
     DtmPanel = new QFrame(ViewArea);
     DtmPanel->setObjectName("DtmPanel");
@@ -673,6 +678,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == ADImage && FlawMapEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == HDefPanel || watched == HDMainPanel)
             HDefPanelResize();
@@ -728,6 +735,7 @@ void TMainForm::FolderStep()
 void TMainForm::FreeHeldData()
 {
     HandView->ReleaseData();
+    ReleaseFlawData();
     std::free(DataBuffer);
     DataBuffer = nullptr;
     DataBufferSize = 0;
@@ -1091,6 +1099,8 @@ void TMainForm::AIncreaseExecute()
             ToolDecBttn->setEnabled(true);
             SetToolPicture(ToolDecBttn, 24);
         }
+    } else if (IsAutoFlaw) {
+        ZoomFlawMapH(true);
     }
 }
 
@@ -1104,6 +1114,8 @@ void TMainForm::ADecreaseExecute()
             ToolIncBttn->setEnabled(true);
             SetToolPicture(ToolIncBttn, 26);
         }
+    } else if (IsAutoFlaw) {
+        ZoomFlawMapH(false);
     }
 }
 
@@ -1144,6 +1156,4 @@ void TMainForm::ADN7Click() {}
 void TMainForm::ADN12Click() {}
 void TMainForm::ADN13Click() {}
 void TMainForm::HDefPanelResize() { HandView->PanelResized(); }
-void TMainForm::ADPanelResize() {}
-void TMainForm::ADtbVertZoomInClick() {}
-void TMainForm::ADtbVertZoomOutClick() {}
+
