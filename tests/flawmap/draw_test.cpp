@@ -1,6 +1,8 @@
 // The flaw strips: runs merged into bars, bar sizes, colours, frame, cells as text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/base/numberformat.h"
 #include "support/fixtures/resultfixtures.h"
 #include "flawmap/flawutil.h"
@@ -270,6 +272,51 @@ TEST(Degenerate, LengthZeroChannelsZeroNarrowCanvas)
         m.view.ShowCursorPos(200);
         EXPECT_EQ(m.view.HitSelection(-5), -1);
         m.view.Redraw();
+    }
+}
+
+}   // namespace
+
+namespace {
+
+// The map's strips as one bar per run would paint them, in order.
+QImage OneBarPerRun(FlawMap& m)
+{
+    TViewADef& v = m.view;
+    v.ClearCanvas();
+    v.DrawFrame();
+    const int ch = m.header.Channels, step = 2 * ch;
+    const int visible = int(std::ceil((m.bitmap.Width() - v.LeftMargin) / double(v.ScaleX)));
+    for (int c = 0; c < ch; ++c) {
+        int p = v.FirstPos;
+        const int end = std::min<int>(m.header.Length, v.FirstPos + visible);
+        while (p < end) {
+            const size_t i = size_t(p) * step + 2 * c;
+            int q = p + 1;
+            while (q < end && m.data[size_t(q) * step + 2 * c] == m.data[i] &&
+                   m.data[size_t(q) * step + 2 * c + 1] == m.data[i + 1])
+                ++q;
+            if (m.data[i] != 0)
+                v.FillFlawSegment(c, int(i), int(size_t(q) * step + 2 * c));
+            p = q;
+        }
+    }
+    return m.Image().copy();
+}
+
+TEST(FlawStrips, SkippedHiddenBarsLeaveThePictureAsItWas)
+{
+    for (float scale : {0.0169f, 0.13f, 0.5f, 1.0f, 2.5f}) {
+        FlawMap m(20000, 3, 1200, 400);
+        Bytes data = MakeFlawData(20000, 3);
+        m.data.assign(data.begin(), data.end());
+        m.Paint(scale, 37);
+        m.view.ClearCanvas();
+        m.view.DrawFrame();
+        for (int c = 0; c < 3; ++c)
+            m.view.DrawChannel(c);
+        const QImage drawn = m.Image().copy();
+        EXPECT_EQ(drawn, OneBarPerRun(m)) << scale;
     }
 }
 

@@ -235,17 +235,40 @@ void TViewADef::Channel(int c, long limit)
     long i = FirstPos * step + 2L * c;
     long runStart = i;
     bool visited = false;
+    // Bars over the same columns stand on the same line: one that a later,
+    // taller one covers whole is never painted. The picture stays the same.
+    pending_.clear();
+    auto add = [&](long a, long b) {
+        TRect r;
+        TColor color;
+        BarRect(c, int(a), int(b), r, color);
+        if (!pending_.empty() && (pending_.back().Rect.Left != r.Left || pending_.back().Rect.Right != r.Right))
+            FlushBars();
+        while (!pending_.empty() && pending_.back().Rect.Top >= r.Top)
+            pending_.pop_back();
+        pending_.push_back({r, color});
+    };
     while (i < end && i < limit) {
         if (CellSize(i) != CellSize(runStart) || CellKind(i) != CellKind(runStart)) {
             if (CellSize(runStart) != 0)
-                FillFlawSegment(c, runStart, i);
+                add(runStart, i);
             runStart = i;
         }
         i += step;
         visited = true;
     }
     if (visited && CellSize(runStart) != 0)
-        FillFlawSegment(c, runStart, i);
+        add(runStart, i);
+    FlushBars();
+}
+
+void TViewADef::FlushBars()
+{
+    for (const PendingBar& bar : pending_) {
+        Canvas->BrushColor = bar.Color;
+        Canvas->FillRect(bar.Rect);
+    }
+    pending_.clear();
 }
 
 void TViewADef::DrawChannel(int c)
@@ -267,12 +290,10 @@ void TViewADef::DrawPrintChannel(int c)
     Channel(c, static_cast<long>(std::clamp(StripWidth / double(ScaleX) * step + i, -1.0, 1e15)));
 }
 
-void TViewADef::FillFlawSegment(int c, int a, int b)
+void TViewADef::BarRect(int c, int a, int b, TRect& rect, TColor& color) const
 {
     const int step = 2 * Channels();
-    if (!Canvas || step <= 0)
-        return;
-    Canvas->BrushColor = FlawKindColor(CellKind(a));
+    color = FlawKindColor(CellKind(a));
     int h = Trunc(CellSize(a) * double(ScaleY));
     if (h > RowHeight)
         h = RowHeight;
@@ -281,7 +302,18 @@ void TViewADef::FillFlawSegment(int c, int a, int b)
     const int n = (b - a) / step;
     const int width = Trunc(std::ceil(n * double(ScaleX)));
     const int base = TopMargin + (c + 1) * RowHeight;
-    Canvas->FillRect(TRect{x0, base - h + 1, x0 + width, base});
+    rect = TRect{x0, base - h + 1, x0 + width, base};
+}
+
+void TViewADef::FillFlawSegment(int c, int a, int b)
+{
+    if (!Canvas || Channels() <= 0)
+        return;
+    TRect r;
+    TColor color;
+    BarRect(c, a, b, r, color);
+    Canvas->BrushColor = color;
+    Canvas->FillRect(r);
 }
 
 // ---------------------------------------------------------------- cells as text
@@ -478,8 +510,10 @@ void TViewADef::DrawSelectionTable()
     Canvas->PenMode = pmCopy;
     Canvas->PenWidth = 1;
     Canvas->BrushColor = clWhite;
-    // Everything left of the strips' border: the columns reach up to it.
-    Canvas->FillRect(TRect{0, 0, LeftMargin - 1, bottom});
+    // Above the strips the ruler's first label may reach in from the right;
+    // beside them the columns run up to the strips' border.
+    Canvas->FillRect(TRect{0, 0, LeftMargin - 2 * cw, TopMargin});
+    Canvas->FillRect(TRect{0, TopMargin, LeftMargin - 1, bottom});
     Canvas->PenColor = clBlack;
     Canvas->MoveTo(0, TopMargin);
     Canvas->LineTo(LeftMargin, TopMargin);

@@ -130,12 +130,21 @@ private:
     int Height() const;
     void Frame(int left, int right, bool print);
     void Channel(int c, long limit);
+    // One bar's rectangle and colour for the run of cells a up to b.
+    void BarRect(int c, int a, int b, TRect& rect, TColor& color) const;
+    void FlushBars();
     void Ruler(bool print);
     void SelectionLines();
     void SyncSelFirst();
     void ZoomHStep(float factor);
     void NewPage();
     TPrinter& Printer() const;
+
+    struct PendingBar {
+        TRect Rect;
+        TColor Color;
+    };
+    std::vector<PendingBar> pending_;   // bars of one channel not yet painted
 };
 
 extern TViewADef ADefView;
