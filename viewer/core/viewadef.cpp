@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "common/cp1251.h"
 #include "platform/base/numberformat.h"
+#include "platform/qt/printer.h"
 #include "viewer/core/palettes.h"
+#include "viewer/res/dorvres.h"
 
 TViewADef ADefView;
 
@@ -620,4 +624,401 @@ bool TViewADef::ZoomOutV()
     ClearCanvas();
     Redraw();
     return RowHeight - 10 <= 40;
+}
+
+// ---------------------------------------------------------------- print-outs and listing
+
+namespace {
+
+constexpr int LabelColumns = 7;   // every row label is seven characters
+constexpr size_t ListRowChars = 73;
+
+std::string Coordinate(int pos)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%05d", pos + 1);
+    return buf;
+}
+
+// The label of a channel's symbol row; empty for channels past the third.
+std::string SymbolLabel(int c, int channels)
+{
+    if (c == 1)
+        return channels == 1 ? Dorvres::_bottom : Dorvres::_top;
+    if (c == 2)
+        return channels == 2 ? Dorvres::_bottom : Dorvres::_middle;
+    if (c == 3)
+        return Dorvres::_bottom;
+    return {};
+}
+
+size_t Utf8Chars(const std::string& s)
+{
+    size_t n = 0;
+    for (unsigned char ch : s)
+        n += (ch & 0xC0) != 0x80;
+    return n;
+}
+
+void SetPrintFont(TCanvas* canvas)
+{
+    canvas->Font.Name = "Courier New";
+    canvas->Font.Color = clBlack;
+    canvas->Font.Style = 0;
+    canvas->Font.SetSize(10);
+}
+
+// Ends a job left open and gives the screen its canvas and geometry back,
+// however the print ends.
+class PrintGuard {
+public:
+    PrintGuard(TViewADef& view, TPrinter& printer)
+        : view_(view), printer_(printer), canvas_(view.Canvas), leftMargin_(view.LeftMargin),
+          topMargin_(view.TopMargin), firstPos_(view.FirstPos), scaleX_(view.ScaleX), scaleY_(view.ScaleY),
+          rowHeight_(view.RowHeight)
+    {
+    }
+    ~PrintGuard()
+    {
+        if (printer_.Printing())
+            printer_.EndDoc();
+        view_.Canvas = canvas_;
+        view_.LeftMargin = leftMargin_;
+        view_.TopMargin = topMargin_;
+        view_.FirstPos = firstPos_;
+        view_.ScaleX = scaleX_;
+        view_.ScaleY = scaleY_;
+        view_.RowHeight = rowHeight_;
+    }
+    PrintGuard(const PrintGuard&) = delete;
+    PrintGuard& operator=(const PrintGuard&) = delete;
+
+private:
+    TViewADef& view_;
+    TPrinter& printer_;
+    TCanvas* canvas_;
+    int leftMargin_, topMargin_, firstPos_;
+    float scaleX_, scaleY_;
+    int rowHeight_;
+};
+
+}   // namespace
+
+TPrinter& TViewADef::Printer() const { return PrintTarget ? *PrintTarget : ::Printer(); }
+
+void TViewADef::NewPage()
+{
+    Printer().NewPage();
+    ++PageNumber;
+}
+
+void TViewADef::PrintLine(const std::string& s)
+{
+    if (PrintCanvas)
+        PrintCanvas->TextOut(PrintLeft, PrintY, s);
+    PrintY += LineHeight;
+}
+
+void TViewADef::PrintLineAt(int x, const std::string& s)
+{
+    if (!PrintCanvas)
+        return;
+    // A line whose text would reach below the bottom margin goes on a new page.
+    const int H = PrintCanvas->ClipRect().Height();
+    if (PrintY + std::abs(PrintCanvas->TextHeight(s.empty() ? std::string(" ") : s)) > H - PrintBottom &&
+        PrintY > PrintTop) {
+        NewPage();
+        PrintY = PrintTop;
+    }
+    PrintCanvas->TextOut(x, PrintY, s);
+    PrintY += LineHeight;
+}
+
+void TViewADef::PrintHeader()
+{
+    if (!PrintCanvas || !Header)
+        return;
+    using namespace Dorvres;
+    const TAutoFlawHeader& h = *Header;
+    SetPrintFont(PrintCanvas);
+    PrintCanvas->BrushColor = clWhite;
+    PrintLine(Report.ProtCaption + Report.Protocol);
+    PrintLine(std::string(_zvk) + std::to_string(h.DeviceNumber));
+    char times[160];
+    std::snprintf(times, sizeof times, "%s%02d-%02d-20%02d   %s%02d:%02d:%02d   %s %02d:%02d:%02d", _date, h.Day,
+                  h.Month, h.Year, _beg, h.Hour, h.Minute, h.Second, _kon, h.EndHour, h.EndMinute, h.EndSecond);
+    PrintLine(times);
+    PrintLine(Report.ObjCaption + Report.Object);
+    PrintLine(std::string(_shov) + Cp1251ToUtf8(h.Place, sizeof h.Place) + "  " + _isd +
+              Cp1251ToUtf8(h.Product, sizeof h.Product));
+    PrintLine(std::string(_diam) + ":" + std::to_string(h.Diameter) + " " + _mm + " " + _tol + ":" +
+              FormatFloat("##.0", h.Thickness / 10.0) + " " + _mm + "  " + _blok + std::to_string(h.Block) + "  " +
+              _temper + (Temperature > 0 ? "+" : "") + std::to_string(Temperature) + "C");
+    PrintLine(" ");
+}
+
+void TViewADef::PrintPageNumber()
+{
+    if (!PrintCanvas)
+        return;
+    const std::string s = Dorvres::_page + std::to_string(PageNumber);
+    PrintCanvas->TextOut(PrintCanvas->ClipRect().Width() - PrintRight - std::abs(PrintCanvas->TextWidth(s)), PrintTop, s);
+}
+
+void TViewADef::PrintFooter()
+{
+    using namespace Dorvres;
+    // Every footer line is tested against the bottom margin, not only the conclusion.
+    PrintLineAt(PrintLeft, _zakl);
+    for (const std::string& line : Report.Conclusion)
+        PrintLineAt(2 * PrintLeft, line);
+    PrintLineAt(PrintLeft, std::string(_defectoscoper) + Report.Inspector);
+    PrintLineAt(PrintLeft, std::string(_control) + std::to_string(Length()) + " " + _mm);
+    PrintLineAt(PrintLeft, std::string(_allist) + std::to_string(PageNumber));
+}
+
+void TViewADef::PrintLegend()
+{
+    if (!PrintCanvas)
+        return;
+    using namespace Dorvres;
+    const char* const texts[] = {_volume, _volplate, _acrosplate, _longplat, _bigvel, _AK};
+    const int pitch = std::abs(PrintCanvas->TextWidth(std::string(_bigvel))) + 5 * CharWidth;
+    const int width = 3 * pitch;
+    const int left = PrintLeft + CharWidth;
+    const std::string title = _flawlegend;
+    PrintLineAt(left + width / 2 - std::abs(PrintCanvas->TextWidth(title)) / 2, title);
+    PrintY += LineHeight;
+    int x = left;
+    for (int i = 0; i < 6; ++i) {
+        PrintCanvas->BrushColor = ADPalette[i];
+        PrintCanvas->FillRect(TRect{x, PrintY, x + 2 * CharWidth, PrintY + LineHeight});
+        PrintCanvas->BrushColor = clWhite;
+        PrintCanvas->TextOut(Trunc(x + 2.6 * CharWidth), PrintY, std::string(texts[i]));
+        if (i == 2 || i == 5) {
+            PrintY = Trunc(PrintY + 1.5 * LineHeight);
+            x = left;
+        } else {
+            x += pitch;
+        }
+    }
+    PrintCanvas->PenColor = clBlack;
+    PrintCanvas->PenWidth = 1;
+    PrintCanvas->PenMode = pmCopy;
+    const int top = Trunc(PrintY - 5.3 * LineHeight);
+    PrintCanvas->MoveTo(left - CharWidth, PrintY);
+    PrintCanvas->LineTo(left - CharWidth, top);
+    PrintCanvas->LineTo(left + width + CharWidth, top);
+    PrintCanvas->LineTo(left + width + CharWidth, PrintY);
+    PrintCanvas->LineTo(left - CharWidth, PrintY);
+    PrintY += 2 * LineHeight;
+}
+
+void TViewADef::PrintTextBlock()
+{
+    if (!PrintCanvas)
+        return;
+    const int W = PrintCanvas->ClipRect().Width(), H = PrintCanvas->ClipRect().Height();
+    const std::string coord = Coordinate(PrintPos);
+    if (PrintX + BlockWidth > W - PrintRight - CharWidth) {
+        PrintX = PrintLeft;
+        PrintY += BlockHeight;
+    }
+    if (PrintY + BlockHeight > H - PrintBottom - LineHeight) {
+        NewPage();
+        PrintX = PrintLeft;
+        PrintY = PrintTop;
+        PrintHeader();
+        PrintPageNumber();
+    }
+    if (PrintX == PrintLeft) {
+        PrintCanvas->TextOut(PrintX, PrintY, std::string(Dorvres::_cor));
+        for (int c = 1; c <= Channels(); ++c) {
+            const std::string label = SymbolLabel(c, Channels());
+            if (!label.empty())
+                PrintCanvas->TextOut(PrintX, PrintY + (2 * c - 1) * LineHeight, label);
+            PrintCanvas->TextOut(PrintX, PrintY + 2 * c * LineHeight, std::string(Dorvres::_size));
+        }
+        PrintX += LabelColumns * CharWidth;
+    }
+    PrintCanvas->TextOut(PrintX, PrintY, coord);
+    std::string symbol, sizeText;
+    for (int k = 0; k < 6; ++k) {
+        for (int c = 1; c <= Channels(); ++c)
+            if (FlawCell(PrintPos, c, symbol, sizeText)) {
+                PrintCanvas->TextOut(PrintX, PrintY + (2 * c - 1) * LineHeight, symbol);
+                PrintCanvas->TextOut(PrintX, PrintY + 2 * c * LineHeight, sizeText);
+            }
+        ++PrintPos;
+        PrintX += CharWidth;
+    }
+}
+
+void TViewADef::PrintText()
+{
+    // Without the file's header or data there is nothing to print.
+    if (!Header || !Data)
+        return;
+    TPrinter& printer = Printer();
+    if (printer.Printing())
+        return;
+    PrintGuard guard(*this, printer);
+    PrintCanvas = printer.Canvas();
+    PrintCanvas->BrushColor = clWhite;
+    if (!printer.BeginDoc())
+        return;
+    SetPrintFont(PrintCanvas);
+    CharWidth = std::abs(PrintCanvas->TextWidth(std::string("#")));
+    LineHeight = Trunc(1.9 * std::abs(PrintCanvas->TextHeight(std::string("#"))));
+    BlockHeight = 2 * LineHeight * (Channels() + 1);
+    BlockWidth = 6 * CharWidth;
+    PrintX = PrintLeft;
+    PrintY = PrintTop;
+    PrintHeader();
+    PageNumber = 1;
+    PrintPageNumber();
+    bool gap = true;
+    PrintPos = 0;
+    while (PrintPos < Length()) {
+        if (PositionHasFlaw(PrintPos)) {
+            PrintTextBlock();
+            gap = true;
+        } else {
+            ++PrintPos;
+            if (gap) {
+                gap = false;
+                if (PrintX != PrintLeft)
+                    PrintX += CharWidth;
+            }
+        }
+    }
+    PrintY += BlockHeight + LineHeight;
+    PrintFooter();
+    printer.EndDoc();
+}
+
+void TViewADef::PrintGraphic()
+{
+    if (!Data || !Header)
+        return;
+    TPrinter& printer = Printer();
+    if (printer.Printing())
+        return;
+    PrintGuard guard(*this, printer);
+    if (!printer.BeginDoc())
+        return;
+    PrintCanvas = printer.Canvas();
+    SetPrintFont(PrintCanvas);
+    const int W = PrintCanvas->ClipRect().Width(), H = PrintCanvas->ClipRect().Height();
+    CharWidth = std::max(1, std::abs(PrintCanvas->TextWidth(std::string("#"))));
+    LineHeight = 2 * CharWidth;
+    PrintX = PrintLeft;
+    PrintY = PrintTop;
+    PrintScaleX = static_cast<float>(CharWidth * 2.0 / 3.0);
+    StripWidth = Trunc(std::ceil(double(W - PrintLeft - PrintRight) / CharWidth) * CharWidth);
+    PrintHeight = H - PrintTop - PrintBottom;
+    StripPositions = Trunc(StripWidth / double(PrintScaleX));
+    PrintPos = 0;
+
+    Canvas = PrintCanvas;
+    ScaleX = PrintScaleX;
+    LeftMargin = PrintLeft;
+    TopMargin = PrintTop;
+    PrintY = PrintTop;
+    PrintHeader();
+    PageNumber = 1;
+    PrintPageNumber();
+    PrintY += 2 * LineHeight;
+    PrintLegend();
+    PrintY += 2 * LineHeight;
+    TopMargin = PrintY;
+
+    CharWidth = std::abs(PrintCanvas->TextWidth(std::string("#")));
+    ScaleY = static_cast<float>(0.2 * std::abs(PrintCanvas->TextHeight(std::string("#"))));
+    RowHeight = Trunc(8 * double(ScaleY));
+    BlockHeight = RowHeight * (Channels() + 1) + 2 * LineHeight;
+    FirstPos = 0;
+    // A page too narrow for one position prints no strips (and still ends).
+    while (StripPositions > 0 && PrintPos < Length()) {
+        bool flaw = false;
+        for (int p = PrintPos; p < PrintPos + StripPositions && p < Length() && !flaw; ++p)
+            flaw = PositionHasFlaw(p);
+        if (flaw) {
+            if (TopMargin + BlockHeight > PrintHeight) {
+                NewPage();
+                PrintY = PrintTop;
+                TopMargin = PrintTop;
+                LineHeight = 2 * std::abs(PrintCanvas->TextHeight(std::string("#")));
+                PrintHeader();
+                PrintPageNumber();
+                PrintY += 2 * LineHeight;
+                TopMargin = PrintY;
+            }
+            DrawPrintFrame();
+            DrawPrintRuler();
+            for (int c = 0; c < Channels(); ++c)
+                DrawPrintChannel(c);
+            TopMargin += BlockHeight;
+        }
+        PrintPos += StripPositions;
+        FirstPos = PrintPos;
+    }
+    SetPrintFont(PrintCanvas);
+    LineHeight = 2 * std::abs(PrintCanvas->TextHeight(std::string("#")));
+    PrintCanvas->BrushColor = clWhite;
+    PrintY = TopMargin - LineHeight;
+    PrintFooter();
+    printer.EndDoc();
+}
+
+void TViewADef::ListTextBlock()
+{
+    const int channels = std::min(Channels(), 3);
+    if (ListLines[0].empty()) {
+        ListLines[0] += Dorvres::_cor;
+        for (int c = 1; c <= channels; ++c) {
+            ListLines[2 * c - 1] += SymbolLabel(c, Channels());
+            ListLines[2 * c] += Dorvres::_size;
+        }
+    }
+    ListLines[0] += Coordinate(PrintPos) + " ";
+    std::string symbol, sizeText;
+    for (int k = 0; k < 6; ++k) {
+        for (int c = 1; c <= channels; ++c) {
+            if (FlawCell(PrintPos, c, symbol, sizeText)) {
+                ListLines[2 * c - 1] += symbol;
+                ListLines[2 * c] += sizeText;
+            } else {
+                ListLines[2 * c - 1] += " ";
+                ListLines[2 * c] += " ";
+            }
+        }
+        ++PrintPos;
+    }
+}
+
+void TViewADef::ListText(std::vector<std::string>& lines)
+{
+    if (!Header)
+        return;
+    PrintPos = 0;
+    const int n = Channels() == 1 ? 3 : Channels() == 2 ? 5 : 7;
+    for (std::string& l : ListLines)
+        l.clear();
+    auto addRow = [&] {
+        for (int i = 0; i < n; ++i)
+            lines.push_back(ListLines[i]);
+        for (std::string& l : ListLines)
+            l.clear();
+    };
+    // Without a data block there are no cells: the listing is the empty row.
+    while (Data && PrintPos < Length()) {
+        if (Utf8Chars(ListLines[0]) >= ListRowChars)
+            addRow();
+        else if (PositionHasFlaw(PrintPos))
+            ListTextBlock();
+        else
+            ++PrintPos;
+    }
+    addRow();
 }
