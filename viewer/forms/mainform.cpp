@@ -1121,6 +1121,8 @@ void TMainForm::ADecreaseExecute()
 
 void TMainForm::APrntExecute()
 {
+    // The print carries the report as stored: edits not yet saved are offered first.
+    AskToSaveEditedReport();
     LoadReport(shownFile_);
     if (IsHandFlaw || IsHandThick) {
         bool confirmed = RunPrintDialog ? RunPrintDialog() : Printer().ExecuteDialog(this, 1, 1);
@@ -1133,6 +1135,8 @@ void TMainForm::APrntExecute()
             report.Inspector = fields.def;
             HandView->Print(report, Printer());
         }
+    } else if (IsAutoFlaw) {
+        PrintFlawMap();
     }
 }
 void TMainForm::AViewExecute() {}

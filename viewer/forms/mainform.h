@@ -114,6 +114,8 @@ public:
     std::function<QStringList(const QString& folder)> RunOpenDialog;
     // Runs the print dialog PtrDlg (pages 1 to 1); true on OK. Unset: the printer's dialog.
     std::function<bool()> RunPrintDialog;
+    // Runs the flaw detector's print dialog PrintDialog2; true on OK. Unset: the printer's dialog.
+    std::function<bool()> RunFlawPrintDialog;
 
     // Back to the empty layout.
     void ResetView();
@@ -210,6 +212,8 @@ private:
     void DetachFlawMap();
     void ZoomFlawMapH(bool in);
     void SetVertZoomButton(QToolButton* button, bool enabled, int picture);
+    // The flaw map's branch of the print command: mode, dialog, print-out.
+    void PrintFlawMap();
     // The folder step of a file that has been read.
     void FolderStep();
     void FreeHeldData();

@@ -21,6 +21,7 @@
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/appforms.h"
 #include "viewer/forms/legendform.h"
+#include "viewer/forms/printmodeform.h"
 #include "viewer/forms/mainform.h"
 #include "viewer/forms/setuphelpers.h"
 #include "viewer/reader/resultreader.h"
@@ -243,4 +244,35 @@ void TMainForm::ZoomFlawMapH(bool in)
         SetToolPicture(other, in ? 24 : 26);
     }
     PublishFlawMap();
+}
+
+// ---------------------------------------------------------------- printing
+
+void TMainForm::PrintFlawMap()
+{
+    if (!Form4)
+        return;
+    const int mode = Form4->exec();
+    if (mode != TForm4::GraphicMode && mode != TForm4::TextMode)
+        return;   // closed without choosing: nothing is printed
+    TPrinter& printer = Printer();
+    if (printer.Printing())
+        return;
+    const bool confirmed = RunFlawPrintDialog ? RunFlawPrintDialog() : printer.ExecuteDialog(this);
+    if (!confirmed)
+        return;
+    const ReportFields fields = ReportFieldsOfForm();
+    TADReport& report = ADefView.Report;
+    report.ProtCaption = ProtLb->text().toStdString();
+    report.Protocol = fields.prot;
+    report.ObjCaption = ObjLb->text().toStdString();
+    report.Object = fields.obj;
+    report.Inspector = fields.def;
+    report.Conclusion = fields.zakl;
+    ADefView.PrintTarget = &printer;
+    if (mode == TForm4::GraphicMode)
+        ADefView.PrintGraphic();
+    else
+        ADefView.PrintText();
+    ADefView.PrintTarget = nullptr;
 }
