@@ -180,7 +180,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+    DetachFlawMap();
+}
 
 // ---------------------------------------------------------------- building
 
@@ -546,6 +550,7 @@ void TMainForm::BuildViews()
     adGrid->addWidget(ADScrollBar1, 1, 0, 1, 2);
     adGrid->setColumnStretch(1, 1);
     adGrid->setRowStretch(0, 1);
+    SetUpFlawMap();
 
     DtmPanel = new QFrame(ViewArea);
     DtmPanel->setObjectName("DtmPanel");
@@ -683,6 +688,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == ADImage && FlawMapEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == HDefPanel || watched == HDMainPanel)
             HDefPanelResize();
@@ -738,6 +745,7 @@ void TMainForm::FolderStep()
 void TMainForm::FreeHeldData()
 {
     HandView->ReleaseData();
+    ReleaseFlawData();
     std::free(DataBuffer);
     DataBuffer = nullptr;
     DataBufferSize = 0;
@@ -1098,6 +1106,8 @@ void TMainForm::AIncreaseExecute()
             ToolDecBttn->setEnabled(true);
             SetToolPicture(ToolDecBttn, 24);
         }
+    } else if (IsAutoFlaw) {
+        ZoomFlawMapH(true);
     }
 }
 
@@ -1111,11 +1121,15 @@ void TMainForm::ADecreaseExecute()
             ToolIncBttn->setEnabled(true);
             SetToolPicture(ToolIncBttn, 26);
         }
+    } else if (IsAutoFlaw) {
+        ZoomFlawMapH(false);
     }
 }
 
 void TMainForm::APrntExecute()
 {
+    // The print carries the report as stored: edits not yet saved are offered first.
+    AskToSaveEditedReport();
     LoadReport(shownFile_);
     if (IsHandFlaw || IsHandThick) {
         bool confirmed = RunPrintDialog ? RunPrintDialog() : Printer().ExecuteDialog(this, 1, 1);
@@ -1128,6 +1142,8 @@ void TMainForm::APrntExecute()
             report.Inspector = fields.def;
             HandView->Print(report, Printer());
         }
+    } else if (IsAutoFlaw) {
+        PrintFlawMap();
     }
 }
 void TMainForm::AViewExecute() {}
@@ -1151,6 +1167,4 @@ void TMainForm::ADN7Click() {}
 void TMainForm::ADN12Click() {}
 void TMainForm::ADN13Click() {}
 void TMainForm::HDefPanelResize() { HandView->PanelResized(); }
-void TMainForm::ADPanelResize() {}
-void TMainForm::ADtbVertZoomInClick() {}
-void TMainForm::ADtbVertZoomOutClick() {}
+
