@@ -198,6 +198,7 @@ void TMainForm::AShowGraphExecute()
     AShowTable->setChecked(SGTab->isVisibleTo(this));
     ScrollBox1->show();
     AutoChrt->show();
+    AutoChrt->Invalidate();
     AShowGraph->setChecked(AutoChrt->isVisibleTo(this));
     AutoChrt->setFocus();
     for (QAction* a : {ABeginPosition, AUpPos, AFrPos})
