@@ -130,11 +130,12 @@ struct TChart::Geometry {
 void TChart::ScaleAxes()
 {
     double maxX = 0, maxY = 0;
-    for (const TAreaSeries* s : ActiveSeries())
-        for (size_t i = 0; i < s->Count(); ++i) {
-            maxX = std::max(maxX, s->Point(i).X);
-            maxY = std::max(maxY, s->Point(i).Y);
-        }
+    if (BottomAxis.Automatic || TopAxis.Automatic || LeftAxis.Automatic)
+        for (const TAreaSeries* s : ActiveSeries())
+            for (size_t i = 0; i < s->Count(); ++i) {
+                maxX = std::max(maxX, s->Point(i).X);
+                maxY = std::max(maxY, s->Point(i).Y);
+            }
     auto scale = [this](TChartAxis& a, double dataMax) {
         double lo = a.Automatic ? 0 : a.Minimum;
         double hi = a.Automatic ? (dataMax > 0 ? dataMax : 1) : a.Maximum;
@@ -230,13 +231,18 @@ void TChart::Columns(const TAreaSeries& s, std::vector<Column>& columns) const
     const TChartAxis& y = LeftAxis;
     const double perPixel = (x.shownMax_ - x.shownMin_) / std::max(1, x.endPos_ - x.startPos_);
     const int base = ChartRect.Bottom;
+    const long count = long(s.Count());
+    long i1 = -1;   // last point at or before the column's right edge; the columns go left to right
     for (int c = 0; c < n; ++c) {
         const double mid = x.CalcPosPoint(ChartRect.Left + c);
         const double a = mid - perPixel / 2, b = mid + perPixel / 2;
         if (b < first || a > last)
             continue;
-        long i0 = std::max(0L, s.IndexAt(a));
-        const long i1 = s.IndexAt(b);
+        long i0 = i1 >= 0 && s.Point(size_t(i1)).X <= a ? i1 : std::max(0L, s.IndexAt(a));
+        if (i1 < i0)
+            i1 = i0;
+        while (i1 + 1 < count && s.Point(size_t(i1) + 1).X <= b)
+            ++i1;
         double high = s.YAt(std::clamp(mid, first, last)), low = high;
         TColor color = s.Point(size_t(i0)).Color;
         // Points inside the column: the area reaches the highest, the colour
