@@ -223,7 +223,7 @@ TFont TChart::ScaledFont(TFont f) const
 void TChart::Columns(const TAreaSeries& s, std::vector<Column>& columns) const
 {
     const int n = ChartRect.Width();
-    columns.assign(size_t(std::max(n, 0)), Column{NoArea, clBlack});
+    columns.assign(size_t(std::max(n, 0)), Column{NoArea, ChartRect.Bottom, clBlack});
     if (s.Count() == 0)
         return;
     const double first = s.Point(0).X, last = s.Point(s.Count() - 1).X;
@@ -258,7 +258,7 @@ void TChart::Columns(const TAreaSeries& s, std::vector<Column>& columns) const
         if (high <= y.shownMin_)
             continue;
         const int top = std::clamp(y.CalcPosValue(high), ChartRect.Top, base - 1);
-        columns[size_t(c)] = Column{top, color};
+        columns[size_t(c)] = Column{top, base, color};
     }
 }
 
@@ -269,28 +269,41 @@ void TChart::DrawSeries(TCanvas& canvas, std::vector<Drawn>* drawn)
     drawn->clear();
     if (n == 0)
         return;
+    const bool slices = View3D && !TopView();
+    const int sx = slices ? Width3D / n : 0, sy = slices ? Height3D / n : 0;
     // Back to front: the first series of the list stands in front.
     for (int slot = n - 1; slot >= 0; --slot) {
-        const TAreaSeries& s = *active[size_t(slot)];
-        Drawn d{&s, 0, 0, 0, 0, {}};
-        if (View3D && !TopView()) {
+        Drawn d{active[size_t(slot)], 0, 0, 0, 0, {}};
+        if (slices) {
             d.dx = Width3D * slot / n;
             d.dy = -Height3D * slot / n;
         }
-        const int sx = View3D ? Width3D / n : 0, sy = View3D ? Height3D / n : 0;
-        Columns(s, d.columns);
         if (TopView()) {
             const int h = ChartRect.Height();
             d.bandTop = ChartRect.Bottom - h * (slot + 1) / n;
             d.bandBottom = ChartRect.Bottom - h * slot / n;
         }
+        Columns(*d.series, d.columns);
+        drawn->push_back(std::move(d));
+    }
+    // In 2D a column of a series is seen only above the series in front of it.
+    if (!View3D) {
+        std::vector<int> front(size_t(std::max(0, ChartRect.Width())), ChartRect.Bottom);
+        for (auto it = drawn->rbegin(); it != drawn->rend(); ++it)
+            for (size_t c = 0; c < front.size(); ++c)
+                if (it->columns[c].top != NoArea) {
+                    const int top = it->columns[c].top;
+                    it->columns[c].bottom = front[c];
+                    front[c] = std::min(front[c], top);
+                }
+    }
+    for (const Drawn& d : *drawn) {
         if (TopView())
             DrawBand(canvas, d);
         else if (sx > 0 || sy > 0)
             DrawSlice(canvas, d, sx, sy);
         else
             DrawFace(canvas, d);
-        drawn->push_back(std::move(d));
     }
 }
 
@@ -315,7 +328,7 @@ void TChart::DrawFace(TCanvas& canvas, const Drawn& d)
             continue;
         const int x = ChartRect.Left + c + d.dx;
         canvas.BrushColor = col.color;
-        canvas.FillRect(TRect{x, col.top + d.dy, x + 1, base});
+        canvas.FillRect(TRect{x, col.top + d.dy, x + 1, std::min(base, col.bottom + d.dy)});
         if (d.series->OutlineVisible) {
             canvas.BrushColor = d.series->LinePenColor;
             canvas.FillRect(TRect{x, col.top + d.dy, x + 1, col.top + d.dy + 1});

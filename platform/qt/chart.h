@@ -115,7 +115,8 @@ public:
 private:
     struct Geometry;
     struct Column {
-        int top;   // first pixel of the area in this column; INT_MAX when none
+        int top;      // first pixel of the area in this column; INT_MAX when none
+        int bottom;   // below the last pixel to paint (in 2D the series in front hide the rest)
         TColor color;
     };
     struct Drawn {
