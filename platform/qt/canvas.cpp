@@ -24,32 +24,6 @@ int MulDiv(int a, int b, int c)
 
 }   // namespace
 
-TColor ColorToRGB(TColor color)
-{
-    if (color < clSystemColor)
-        return color & 0xFFFFFF;
-    switch (color) {
-    case clBtnFace:
-        return 0xF0F0F0;
-    case clAppWorkSpace:
-        return 0xABABAB;
-    case clInfoBk:
-        return 0xE1FFFF;
-    case clMenu:
-        return 0xF0F0F0;
-    case clInactiveCaptionText:
-        return 0x000000;
-    default:
-        return 0x000000;
-    }
-}
-
-QColor ToQColor(TColor color)
-{
-    TColor c = ColorToRGB(color);
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
 TCanvas::TCanvas() = default;
 
 TCanvas::TCanvas(QImage* image) { AttachImage(image); }
@@ -244,8 +218,16 @@ void TCanvas::LineTo(int x, int y)
     p->drawPoints(points.constData(), points.size());
 }
 
+void TCanvas::SetFixedMetrics(int charWidth, int height)
+{
+    fixedCharWidth_ = std::max(0, charWidth);
+    fixedHeight_ = std::max(0, height);
+}
+
 void TCanvas::TextOut(int x, int y, const QString& text)
 {
+    if (TextLog && !text.isEmpty())
+        TextLog->push_back({x, y, text});
     QPainter* p = Painter();
     if (!p || text.isEmpty())
         return;
@@ -263,6 +245,8 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 
 int TCanvas::TextWidth(const QString& text) const
 {
+    if (fixedCharWidth_ > 0)
+        return fixedCharWidth_ * static_cast<int>(text.size());
     QPaintDevice* d = Device();
     QFont f = QtFont();
     return d ? QFontMetrics(f, d).horizontalAdvance(text) : QFontMetrics(f).horizontalAdvance(text);
@@ -271,6 +255,8 @@ int TCanvas::TextWidth(const QString& text) const
 int TCanvas::TextHeight(const QString& text) const
 {
     (void)text;
+    if (fixedHeight_ > 0)
+        return fixedHeight_;
     QPaintDevice* d = Device();
     QFont f = QtFont();
     return d ? QFontMetrics(f, d).height() : QFontMetrics(f).height();
@@ -279,7 +265,7 @@ int TCanvas::TextHeight(const QString& text) const
 TColor TCanvas::Pixel(int x, int y)
 {
     if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height())
-        return clBlack;
+        return clNone;
     EndPainting();
     QRgb c = image_->pixel(x, y);
     return MakeColor(qRed(c), qGreen(c), qBlue(c));

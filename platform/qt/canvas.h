@@ -1,7 +1,9 @@
-// A drawing surface with the class library's rules: a line leaves out its end
-// pixel, a filled rectangle its right and bottom edge, text is placed by its
-// top-left corner, colours are 0x00BBGGRR. Back ends: a QImage (screen
-// bitmaps, with bitwise XOR) and the printer (copy mode only).
+// A drawing surface on which the views' drawings rely on these rules: a line
+// from A to B leaves out the pixel at B; a filled rectangle (Left, Top, Right,
+// Bottom) covers Left..Right-1 and Top..Bottom-1, so its right and bottom edge
+// stay undrawn; text is placed by its top-left corner; colours are 0x00BBGGRR.
+// Back ends: a QImage (screen bitmaps, with bitwise XOR) and the printer (copy
+// mode only).
 #pragma once
 
 #include <QFont>
@@ -9,8 +11,9 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/base/color.h"
+#include "platform/qt/syscolors.h"
 
 class QPainter;
 class QPaintDevice;
@@ -36,10 +39,6 @@ struct TFont {
 
     void SetSize(int points) { Size = points; Height = 0; }
 };
-
-// System colours resolved to fixed RGB values; other colours pass unchanged.
-TColor ColorToRGB(TColor color);
-QColor ToQColor(TColor color);
 
 class TCanvas {
 public:
@@ -73,8 +72,19 @@ public:
     // The font's character height in pixels on this device (the class library's |Font.Height|).
     int FontPixelHeight() const;
 
+    // A fixed-pitch stand-in for the font's metrics: every character `charWidth`
+    // wide, every text `height` high (0, 0: the font's own). Layouts are then
+    // exact on any machine.
+    void SetFixedMetrics(int charWidth, int height);
+    // Texts written, in order, with their top-left corner; null: none kept.
+    struct TextRecord {
+        int X, Y;
+        QString Text;
+    };
+    std::vector<TextRecord>* TextLog = nullptr;
+
     TRect ClipRect() const;
-    // Colour of one pixel of an image canvas (clBlack outside or on the printer).
+    // Colour of one pixel of an image canvas; clNone outside the image or on the printer.
     TColor Pixel(int x, int y);
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
@@ -98,6 +108,7 @@ private:
     QPainter* external_ = nullptr;
     std::unique_ptr<QPainter> own_;
     int penX_ = 0, penY_ = 0;
+    int fixedCharWidth_ = 0, fixedHeight_ = 0;
 };
 
 // A bitmap with its canvas (the work bitmaps of the views).

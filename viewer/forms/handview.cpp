@@ -37,15 +37,19 @@ THandView::~THandView()
         HDefView.ProtocolCanvas = nullptr;
 }
 
+QSize THandView::SurfaceSize(int zoom) const
+{
+    // Beyond the picture the background colour fills the visible area.
+    const QSize view = scrollBox_->maximumViewportSize();
+    return QSize(std::max(view.width(), HDefView.SurfaceWidth(zoom)),
+                 std::max(view.height(), HDefView.SurfaceHeight(zoom)));
+}
+
 void THandView::SizePicture(int zoom)
 {
-    // Room for the whole picture at this zoom, and at least the visible area,
-    // which the background colour fills.
-    QSize view = scrollBox_->maximumViewportSize();
-    int w = std::max(view.width(), HDefView.SurfaceWidth(zoom));
-    int h = std::max(view.height(), HDefView.SurfaceHeight(zoom));
-    if (picture_.Width() != w || picture_.Height() != h)
-        picture_.SetSize(w, h);
+    const QSize size = SurfaceSize(zoom);
+    if (picture_.Width() != size.width() || picture_.Height() != size.height())
+        picture_.SetSize(size.width(), size.height());
 }
 
 void THandView::Publish()
@@ -68,15 +72,15 @@ void THandView::Show(const THandHeader* header, const uint8_t* data, size_t size
     HDefView.SetCanvas(picture_.Canvas());
     LoadHandGlyphs(HDefView);
     shown_ = true;
+    BeginBuild();
     HDefView.DrawAll();
+    EndBuild();
     Publish();
     // The view has just been shown and its layout may not have settled: once it
     // has, a surface of the wrong size is made anew.
     QTimer::singleShot(0, this, [this] {
-        QSize view = scrollBox_->maximumViewportSize();
-        int w = std::max(view.width(), HDefView.SurfaceWidth(HDefView.ZoomX));
-        int h = std::max(view.height(), HDefView.SurfaceHeight(HDefView.ZoomX));
-        if (shown_ && (picture_.Width() != w || picture_.Height() != h))
+        const QSize size = SurfaceSize(HDefView.ZoomX);
+        if (shown_ && (picture_.Width() != size.width() || picture_.Height() != size.height()))
             PanelResized();
     });
 }
@@ -88,14 +92,18 @@ void THandView::Redraw()
     if (!shown_)
         return;
     SizePicture(HDefView.ZoomX);
+    BeginBuild();
     HDefView.Redraw();
+    EndBuild();
     Publish();
 }
 
 bool THandView::ZoomIn()
 {
     SizePicture(std::min(HDefView.ZoomX + 1, TViewHDef::MaxZoom));
+    BeginBuild();
     bool limit = HDefView.ZoomIn();
+    EndBuild();
     Publish();
     return limit;
 }
@@ -103,7 +111,9 @@ bool THandView::ZoomIn()
 bool THandView::ZoomOut()
 {
     SizePicture(std::max(HDefView.ZoomX - 1, 1));
+    BeginBuild();
     bool limit = HDefView.ZoomOut();
+    EndBuild();
     Publish();
     return limit;
 }
@@ -112,7 +122,9 @@ void THandView::Print(const THandReport& report, TPrinter& printer)
 {
     HDefView.Report = report;
     HDefView.PrintTarget = &printer;
+    BeginBuild();
     HDefView.Print();
+    EndBuild();
     HDefView.PrintTarget = nullptr;
     Publish();
 }
@@ -130,8 +142,23 @@ void THandView::FlushResize()
 {
     if (!resizePending_)
         return;
+    if (building_ > 0) {
+        // Asked from inside a build's message box: the resize follows the build.
+        resizeAfterBuild_ = true;
+        return;
+    }
     resizePending_ = false;
     Resize();
+}
+
+void THandView::BeginBuild() { ++building_; }
+
+void THandView::EndBuild()
+{
+    if (--building_ > 0 || !resizeAfterBuild_)
+        return;
+    resizeAfterBuild_ = false;
+    QTimer::singleShot(0, this, [this] { FlushResize(); });
 }
 
 void THandView::Resize()
@@ -151,6 +178,8 @@ void THandView::Resize()
     HDefView.ProtocolCanvas = protocol_.Canvas();
     SetProtocolFont(HDefView.ProtocolCanvas);
     SizePicture(HDefView.ZoomX);
+    BeginBuild();
     HDefView.Redraw();
+    EndBuild();
     Publish();
 }

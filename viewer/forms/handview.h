@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,8 +45,13 @@ public:
 
 private:
     void Resize();
+    // Room for the whole picture at this zoom, and at least the visible area.
+    QSize SurfaceSize(int zoom) const;
     void SizePicture(int zoom);
     void Publish();
+    // Around every build of the picture: its message box must not start another.
+    void BeginBuild();
+    void EndBuild();
 
     QScrollArea* scrollBox_;
     QLabel* image_;
@@ -54,5 +60,7 @@ private:
     TBitmap protocol_;
     bool firstResize_ = true;
     bool resizePending_ = false;
+    int building_ = 0;
+    bool resizeAfterBuild_ = false;
     bool shown_ = false;
 };

@@ -181,7 +181,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+    DetachFlawMap();
+}
 
 // ---------------------------------------------------------------- building
 
@@ -322,13 +326,21 @@ void TMainForm::BuildToolBar()
     FileNameBox->setFixedWidth(533);
     FileNameBox->setFont(LabelFont("PROMT Helv Cyr", 13, false, false));
     ToolBar->addWidget(FileNameBox);
-    // Only the user's changes switch files: picking an entry or editing the text.
+    // Only the user's changes of the text switch files: each edit, or picking
+    // an entry other than the text on show (the pick sets the text first).
     connect(FileNameBox->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        typingInBox_ = true;
         if (!settingBox_)
             FileNameBoxChange();
     });
+    connect(FileNameBox, &QComboBox::editTextChanged, this, [this] {
+        pickChangedText_ = !settingBox_ && !typingInBox_;
+        typingInBox_ = false;
+    });
     connect(FileNameBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (!settingBox_)
+        const bool changed = pickChangedText_;
+        pickChangedText_ = false;
+        if (changed && !settingBox_)
             FileNameBoxChange();
     });
 }
@@ -539,6 +551,7 @@ void TMainForm::BuildViews()
     adGrid->addWidget(ADScrollBar1, 1, 0, 1, 2);
     adGrid->setColumnStretch(1, 1);
     adGrid->setRowStretch(0, 1);
+    SetUpFlawMap();
 
     DtmPanel = new QFrame(ViewArea);
     DtmPanel->setObjectName("DtmPanel");
@@ -610,7 +623,7 @@ void TMainForm::BuildReportTab()
     page->setObjectName("ResTab");
     ResTbCtl->addTab(page, Q("Отчет"));
     const QFont arial = LabelFont("Arial", 11, false, false);
-    const auto label = [&](QLabel*& l, const char* name, const char* caption, int x, int y) {
+    const auto label = [&](QLabel*& l, const char* name, const std::string& caption, int x, int y) {
         l = new QLabel(Q(caption), page);
         l->setObjectName(name);
         l->setFont(arial);
@@ -623,13 +636,14 @@ void TMainForm::BuildReportTab()
         e->setGeometry(107, y, 300, 21);
         connect(e, &QLineEdit::textEdited, this, [this] { reportModified_ = true; });
     };
-    label(ProtLb, "ProtLb", "Протокол №:", 10, 12);
+    const ReportCaptions captions;
+    label(ProtLb, "ProtLb", captions.prot, 10, 12);
     edit(ProtEdt, "ProtEdt", 35, 8);
-    label(ObjLb, "ObjLb", "Объект:", 10, 42);
+    label(ObjLb, "ObjLb", captions.obj, 10, 42);
     edit(ObjEdt, "ObjEdt", 60, 38);
-    label(DefLb, "DefLb", "Дефектоскопист:", 10, 72);
+    label(DefLb, "DefLb", captions.def, 10, 72);
     edit(DefEdt, "DefEdt", 60, 68);
-    label(ZaklLb, "ZaklLb", "Заключение:", 420, 8);
+    label(ZaklLb, "ZaklLb", captions.zakl, 420, 8);
     ZaklMem = new QPlainTextEdit(page);
     ZaklMem->setObjectName("ZaklMem");
     ZaklMem->setGeometry(500, 6, 366, 89);
@@ -649,8 +663,9 @@ void TMainForm::BuildReportTab()
         c.setPosition(position + added, QTextCursor::KeepAnchor);
         c.removeSelectedText();
     });
-    connect(ZaklMem, &QPlainTextEdit::modificationChanged, this, [this](bool changed) {
-        if (changed)
+    // Every change of the memo's text counts, as typing in the edits does.
+    connect(ZaklMem->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!settingReport_)
             reportModified_ = true;
     });
     ResTbCtl->hide();
@@ -671,6 +686,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == ADImage && FlawMapEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == HDefPanel || watched == HDMainPanel)
             HDefPanelResize();
@@ -726,6 +743,7 @@ void TMainForm::FolderStep()
 void TMainForm::FreeHeldData()
 {
     HandView->ReleaseData();
+    ReleaseFlawData();
     std::free(DataBuffer);
     DataBuffer = nullptr;
     DataBufferSize = 0;
@@ -1009,7 +1027,6 @@ void TMainForm::SetReportFields(const ReportFields& f)
     settingReport_ = true;
     ZaklMem->setPlainText(text);
     settingReport_ = false;
-    ZaklMem->document()->setModified(false);
     reportModified_ = false;
 }
 
@@ -1027,10 +1044,8 @@ ReportCaptions CaptionsOf(const QLabel* prot, const QLabel* obj, const QLabel* d
 
 void TMainForm::SaveReport(const std::string& resultName)
 {
-    if (SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb))) {
-        ZaklMem->document()->setModified(false);
+    if (SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb)))
         reportModified_ = false;
-    }
 }
 
 void TMainForm::LoadReport(const std::string& resultName)
@@ -1089,6 +1104,8 @@ void TMainForm::AIncreaseExecute()
             ToolDecBttn->setEnabled(true);
             SetToolPicture(ToolDecBttn, 24);
         }
+    } else if (IsAutoFlaw) {
+        ZoomFlawMapH(true);
     }
 }
 
@@ -1102,11 +1119,15 @@ void TMainForm::ADecreaseExecute()
             ToolIncBttn->setEnabled(true);
             SetToolPicture(ToolIncBttn, 26);
         }
+    } else if (IsAutoFlaw) {
+        ZoomFlawMapH(false);
     }
 }
 
 void TMainForm::APrntExecute()
 {
+    // The print carries the report as stored: edits not yet saved are offered first.
+    AskToSaveEditedReport();
     LoadReport(shownFile_);
     if (IsHandFlaw || IsHandThick) {
         bool confirmed = RunPrintDialog ? RunPrintDialog() : Printer().ExecuteDialog(this, 1, 1);
@@ -1119,6 +1140,8 @@ void TMainForm::APrntExecute()
             report.Inspector = fields.def;
             HandView->Print(report, Printer());
         }
+    } else if (IsAutoFlaw) {
+        PrintFlawMap();
     }
 }
 void TMainForm::AViewExecute() {}
@@ -1135,6 +1158,4 @@ void TMainForm::ADN7Click() {}
 void TMainForm::ADN12Click() {}
 void TMainForm::ADN13Click() {}
 void TMainForm::HDefPanelResize() { HandView->PanelResized(); }
-void TMainForm::ADPanelResize() {}
-void TMainForm::ADtbVertZoomInClick() {}
-void TMainForm::ADtbVertZoomOutClick() {}
+

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "platform/base/color.h"
+#include "platform/qt/canvas.h"
+#include "platform/qt/qtscrollbar.h"
 #include "viewer/core/report.h"
 #include "viewer/core/settings.h"
 #include "viewer/core/thicknesstable.h"
@@ -73,6 +78,10 @@ public:
     QScrollBar* ADScrollBar1;
     QToolBar* ADToolBar2;
     QToolButton *ADtbVertZoomIn, *ADtbVertZoomOut;
+    std::vector<QPixmap> ADImageList1;   // 0 open, 1 vertical zoom out, 2 in, 3 and 4 greyed
+    TBitmap ADBitmap;                    // the picture ADImage shows; the flaw map's canvas
+    std::unique_ptr<TQtScrollBar> ADScrollBar;   // ADScrollBar1 as the flaw map sees it
+    int ADImageTag = -1;                 // ADImage's drag state: -1 none, else the grab distance
     QFrame* DtmPanel;
     QTableWidget* SGTab;
     QScrollArea* ScrollBox1;
@@ -109,6 +118,8 @@ public:
     std::function<QStringList(const QString& folder)> RunOpenDialog;
     // Runs the print dialog PtrDlg (pages 1 to 1); true on OK. Unset: the printer's dialog.
     std::function<bool()> RunPrintDialog;
+    // Runs the flaw detector's print dialog PrintDialog2; true on OK. Unset: the printer's dialog.
+    std::function<bool()> RunFlawPrintDialog;
 
     // Back to the empty layout.
     void ResetView();
@@ -188,6 +199,10 @@ public slots:
     void AutoChrtClickSeries(TAreaSeries* series, long valueIndex, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                              int x, int y);
     void AutoChrtAfterDraw();
+    void ADImageMouseDown(int x);
+    void ADImageMouseMove(int x);
+    void ADImageMouseUp();
+    void ADScrollBar1Scroll(int scrollPos);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -204,6 +219,16 @@ private:
     void BuildReportTab();
 
     void SetToolPicture(QToolButton* button, int picture);
+    // The flaw map's controls (mainform_aflaw.cpp).
+    void SetUpFlawMap();
+    bool FlawMapEvent(QObject* watched, QEvent* event);
+    void PublishFlawMap();
+    void ReleaseFlawData();
+    void DetachFlawMap();
+    void ZoomFlawMapH(bool in);
+    void SetVertZoomButton(QToolButton* button, bool enabled, int picture);
+    // The flaw map's branch of the print command: mode, dialog, print-out.
+    void PrintFlawMap();
     // The folder step of a file that has been read.
     void FolderStep();
     void FreeHeldData();
@@ -226,5 +251,7 @@ private:
     std::string shownFile_;
     bool reportModified_ = false;
     bool settingBox_ = false;
+    bool typingInBox_ = false;       // an edit of the box's text is under way
+    bool pickChangedText_ = false;   // the text changed since the last edit or code change
     bool settingReport_ = false;   // the report fields are set by the program
 };
