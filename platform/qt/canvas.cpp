@@ -286,6 +286,12 @@ void TBitmap::SetSize(int width, int height)
     image_.fill(Qt::white);
 }
 
+void TBitmap::Assign(TBitmap& source)
+{
+    canvas_.EndPainting();
+    image_ = source.Image().copy();
+}
+
 const QImage& TBitmap::Image()
 {
     canvas_.EndPainting();

@@ -117,6 +117,8 @@ public:
     TBitmap();
     TBitmap(int width, int height);
     void SetSize(int width, int height);   // contents become white
+    // A copy of the source's picture (the class library's Assign).
+    void Assign(TBitmap& source);
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
     TCanvas* Canvas() { return &canvas_; }

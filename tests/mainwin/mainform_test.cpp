@@ -1,3 +1,4 @@
+#include "platform/qt/chartwidget.h"
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenuBar>
@@ -249,7 +250,7 @@ TEST_F(MainWindowTest, ViewsHeaderStripReportTabAndOpenDialog)
     EXPECT_EQ(f->SGTab->columnCount(), 7);
     EXPECT_EQ(f->SGTab->rowCount(), 100);
     EXPECT_EQ(f->SGTab->toolTip(), QString("Таблица значений"));
-    EXPECT_EQ(f->ScrollBox1->widget(), f->AutoChrt);
+    EXPECT_EQ(f->ScrollBox1->widget(), static_cast<QWidget*>(f->AutoChrt));
     EXPECT_EQ(f->AutoChrt->minimumSize(), QSize(552, 300));
     EXPECT_EQ(f->ADScrollBar1->pageStep(), 40);
     EXPECT_EQ(f->HDScrollBox->widget(), f->HDImage);

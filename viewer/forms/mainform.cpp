@@ -37,6 +37,7 @@
 #include "viewer/core/viewerglobals.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/appforms.h"
+#include "platform/qt/chartwidget.h"
 #include "viewer/forms/handview.h"
 #include "viewer/forms/legendform.h"
 #include "viewer/reader/resultreader.h"
@@ -568,10 +569,7 @@ void TMainForm::BuildViews()
     ScrollBox1 = new QScrollArea(DtmPanel);
     ScrollBox1->setObjectName("ScrollBox1");
     ScrollBox1->setWidgetResizable(true);
-    AutoChrt = new QWidget;
-    AutoChrt->setObjectName("AutoChrt");
-    AutoChrt->setMinimumSize(552, 300);
-    ScrollBox1->setWidget(AutoChrt);
+    BuildThicknessChart();
     dtmLayout->addWidget(SGTab);
     dtmLayout->addWidget(ScrollBox1);
 
@@ -1149,13 +1147,6 @@ void TMainForm::APrntExecute()
     }
 }
 void TMainForm::AViewExecute() {}
-void TMainForm::AShowTableExecute() {}
-void TMainForm::AShowGraphExecute() {}
-void TMainForm::ABeginPositionExecute() {}
-void TMainForm::AUpPosExecute() {}
-void TMainForm::AFrPosExecute() {}
-void TMainForm::AShowSechExecute() {}
-void TMainForm::AShowPorogExecute() {}
 void TMainForm::HDN1Click() {}
 void TMainForm::HDN2Click() {}
 void TMainForm::HDN3Click() {}

@@ -14,6 +14,7 @@
 #include "platform/qt/qtscrollbar.h"
 #include "viewer/core/report.h"
 #include "viewer/core/settings.h"
+#include "viewer/core/thicknesstable.h"
 
 class QAction;
 class QComboBox;
@@ -31,6 +32,8 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class THandView;
+class TChartWidget;
+class TAreaSeries;
 struct TAutoFlawHeader;
 
 class TMainForm : public QMainWindow {
@@ -82,7 +85,8 @@ public:
     QFrame* DtmPanel;
     QTableWidget* SGTab;
     QScrollArea* ScrollBox1;
-    QWidget* AutoChrt;   // the thickness chart's place
+    TChartWidget* AutoChrt;
+    TAreaSeries *Series1, *Series2, *Series3, *Series4;   // sensors 1 to 4, whatever their place in the chart
 
     // Header strip.
     QFrame* Panel1;
@@ -124,6 +128,12 @@ public:
     void ShowAflawDat();
     void ShowAtolDat();
     void FillAutoHeaderStrip(const TAutoFlawHeader& h, const char* placeCaption);
+    // The thickness chart of the open file; the cross-hair at a chart pixel
+    // (drawn a second time at the same point it is removed).
+    void DrawThicknessChart(const float* range, const uint8_t* data);
+    void DrawCrossHair(int x, int y);
+    // The value table SGTab shows (row 0 the header row).
+    const TThicknessGrid& TableGrid() const { return tableGrid_; }
 
     void LoadSettings();
     void ApplyChartColors();
@@ -184,6 +194,11 @@ public slots:
     void ADPanelResize();
     void ADtbVertZoomInClick();
     void ADtbVertZoomOutClick();
+    void AutoChrtClick();
+    void AutoChrtMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void AutoChrtClickSeries(TAreaSeries* series, long valueIndex, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                             int x, int y);
+    void AutoChrtAfterDraw();
     void ADImageMouseDown(int x);
     void ADImageMouseMove(int x);
     void ADImageMouseUp();
@@ -227,6 +242,12 @@ private:
     void ShowPanel(QWidget* panel);
     void ShowHeaderLabels(std::initializer_list<QLabel*> shown);
 
+    // The thickness view: data rows of the open file, the table into SGTab.
+    TThickData ThickData() const;
+    void ShowTableGrid();
+    void BuildThicknessChart();
+
+    TThicknessGrid tableGrid_;
     std::string shownFile_;
     bool reportModified_ = false;
     bool settingBox_ = false;

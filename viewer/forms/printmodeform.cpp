@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "platform/qt/chartwidget.h"
 #include "viewer/forms/appforms.h"
 #include "viewer/forms/formsetup.h"
 #include "viewer/forms/mainform.h"
