@@ -18,10 +18,9 @@ uint16_t TInstrumentConnection::TryPort(const std::string& port)
     if (!Device.OpenPort(port)) {
         if (Device.Link.OpenError() == ERROR_ACCESS_DENIED) {
             const std::string device = SerialDeviceOf(port);
-            const std::string group = DeviceGroup(device);
-            std::string line = _noaccess + port + " (" + device + ")";
-            if (!group.empty())
-                line += std::string(": ") + _group + group;
+            const std::string group = DeviceAccessGroup(device);
+            std::string line = _noaccess + port + " (" + device + "): ";
+            line += group.empty() ? std::string(_noperm) : _group + group;
             DeniedPorts.push_back(line);
         }
         return 1;
