@@ -108,6 +108,7 @@ constexpr size_t Last = 8;
 namespace AutoLayout {
 constexpr size_t HeaderSize = 128;
 constexpr size_t ShortHeaderSize = 96;   // older form, read only
+constexpr size_t Signature = 0;
 constexpr size_t Kind = 2;
 constexpr size_t Day = 3, Month = 4, Year = 5, Hour = 6, Minute = 7, Second = 8;
 constexpr size_t EndDay = 9, EndMonth = 10, EndYear = 11, EndHour = 12, EndMinute = 13, EndSecond = 14;

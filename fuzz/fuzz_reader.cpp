@@ -3,39 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/base/messages.h"
-#include "support/fixtures/resultfixtures.h"
+#include "fuzz/fuzzsupport.h"
 #include "viewer/reader/resultreader.h"
 
 namespace {
-
-class SilentMessages : public MessageHandler {
-public:
-    int Show(const MessageRequest& request) override
-    {
-        return request.buttons == MessageButtons::YesNo ? mrYes : mrOk;
-    }
-};
-
 const char* const Extensions[] = {".dtm", ".dau", ".dhn", ".dht", ".DTM", ".DAU", ".DHN", ".DHT"};
-
-// Plain storage: it must outlive the exit handler that removes the folder.
-char g_dir[4096];
-
-std::string FuzzDir()
-{
-    static const bool made = [] {
-        static SilentMessages silent;
-        SetMessageHandler(&silent);
-        const std::string dir = MakeTempDir("fuzz");
-        if (dir.empty() || dir.size() >= sizeof g_dir)
-            return false;
-        std::snprintf(g_dir, sizeof g_dir, "%s", dir.c_str());
-        std::atexit([] { RemoveTempDir(g_dir); });
-        return true;
-    }();
-    return made ? std::string(g_dir) : std::string();
-}
 
 // Reads every byte the reader says it read, so the sanitizer sees a block
 // that is shorter than its size.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a bounded number of inputs,
-# seeded with the fixture files. A crash fails the run.
+# seeded with the fixture files. A crash, a hang or an allocation above the
+# limit fails the run.
 set -euo pipefail
 build=${1:-build-fuzz}
 runs=${FUZZ_RUNS:-30000}
@@ -14,6 +15,6 @@ for target in "$build"/fuzz/fuzz_*; do
   corpus="$build/corpus/$(basename "$target")"
   mkdir -p "$corpus"
   echo "fuzzing $(basename "$target") for $runs runs"
-  "$target" -runs="$runs" -max_len=2048 -timeout=10 -print_final_stats=0 "$corpus" "$seeds" 2>&1 | tail -n 3
+  "$target" -runs="$runs" -max_len=2048 -timeout=10 -malloc_limit_mb=256 -print_final_stats=0 "$corpus" "$seeds" 2>&1 | tail -n 3
   test "${PIPESTATUS[0]}" -eq 0
 done

@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-// Line time of n bytes at the port's speed, 10 bits a byte, at least 1 ms.
-DWORD LineTime(uint32_t bytes, uint32_t baud)
-{
-    const uint64_t ms = uint64_t(bytes) * 10u * 1000u / (baud ? baud : 57600u);
-    return DWORD(std::max<uint64_t>(1, std::min<uint64_t>(ms, 1000)));
-}
-}   // namespace
-
 TCommPort::TCommPort()
     : ComName{"COM5"}, Timeout(4000), ReadError(0), BaudRate(57600), ByteSize(8), StopBits(ONESTOPBIT),
       Parity(NOPARITY), Handle(INVALID_HANDLE_VALUE)
@@ -112,39 +103,18 @@ int TCommPort::ReadBytes(void* destination, uint32_t count)
     COMMTIMEOUTS to;
     if (!GetCommTimeouts(Handle, &to))
         return 1;
+    // The read waits for all count bytes, at most Timeout ms (0: no limit).
     to.ReadIntervalTimeout = MAXDWORD;
     to.ReadTotalTimeoutMultiplier = 0;
-    to.ReadTotalTimeoutConstant = Timeout;
+    to.ReadTotalTimeoutConstant = Timeout != 0 ? Timeout : MAXDWORD;
     if (!SetCommTimeouts(Handle, &to))
         return 1;
-    COMSTAT stat;
-    DWORD errors = 0;
-    bool ok = ClearCommError(Handle, &errors, &stat);
-    const DWORD start = GetTickCount();
-    // Wait on the descriptor while nothing is queued; while bytes trickle in,
-    // sleep for the line time of those still missing.
-    while (ok && stat.cbInQue < count) {
-        const DWORD elapsed = GetTickCount() - start;
-        if (Timeout != 0 && elapsed >= Timeout)
-            break;
-        const DWORD left = Timeout != 0 ? Timeout - elapsed : 1000;
-        if (stat.cbInQue == 0)
-            WaitCommInput(Handle, left);
-        else
-            Sleep(std::min(left, LineTime(count - stat.cbInQue, BaudRate)));
-        ok = ClearCommError(Handle, &errors, &stat);
-    }
     DWORD read = 0;
-    if (ok && stat.cbInQue >= count) {
-        if (ReadFile(Handle, destination, count, &read, nullptr) && read == count) {
-            LastReadCount = read;
-            return 0;
-        }
-    } else if (ok && stat.cbInQue > 0) {
-        // Too few arrived: take them off the line, and fail.
-        ReadFile(Handle, destination, std::min<DWORD>(stat.cbInQue, count), &read, nullptr);
-    }
+    const bool ok = ReadFile(Handle, destination, count, &read, nullptr);
     LastReadCount = read;
+    if (ok && read == count)
+        return 0;
+    // Too few arrived: what came is taken off the line, and the read fails.
     ReadError = 1;
     Unsettled = true;
     return 1;

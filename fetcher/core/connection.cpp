@@ -1,7 +1,10 @@
 #include "fetcher/core/connection.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unistd.h>
 
+#include "common/resultfile.h"
 #include "fetcher/core/dorvfile.h"
 #include "fetcher/core/pulkres.h"
 #include "fetcher/core/resultwriters.h"
@@ -13,15 +16,29 @@ int ErrorCount = 0;
 
 using namespace Pulkres;
 
+const FileKind FileKinds[4] = {
+    {DevHandFlaw, &TInstrumentConnection::HFlawDetFiles, SaveHandFile, _hdef, 0},
+    {DevHandThick, &TInstrumentConnection::HThickFiles, SaveHandFile, _hth, 1},
+    {DevAutoFlaw, &TInstrumentConnection::AFlawDetFiles, SaveAutoFile, _adef, 3},
+    {DevAutoThick, &TInstrumentConnection::AThickFiles, SaveAutoFile, _ath, 2},
+};
+
+const FileKind* FindFileKind(uint8_t type)
+{
+    for (const FileKind& k : FileKinds)
+        if (k.type == type)
+            return &k;
+    return nullptr;
+}
+
 uint16_t TInstrumentConnection::TryPort(const std::string& port)
 {
     if (!Device.OpenPort(port)) {
         if (Device.Link.OpenError() == ERROR_ACCESS_DENIED) {
             const std::string device = SerialDeviceOf(port);
-            const std::string group = DeviceGroup(device);
-            std::string line = _noaccess + port + " (" + device + ")";
-            if (!group.empty())
-                line += std::string(": ") + _group + group;
+            const std::string group = DeviceAccessGroup(device);
+            std::string line = _noaccess + port + " (" + device + "): ";
+            line += group.empty() ? std::string(_noperm) : _group + group;
             DeniedPorts.push_back(line);
         }
         return 1;
@@ -67,14 +84,14 @@ bool TInstrumentConnection::QueryFileCounts()
 {
     AllFiles = 0;
     CountsFailed = false;
-    struct {
-        uint8_t kind;
-        uint16_t* count;
-    } order[] = {{1, &HFlawDetFiles}, {4, &HThickFiles}, {8, &AThickFiles}, {2, &AFlawDetFiles}};
-    for (auto& o : order) {
-        if (!Device.GetFileCount(o.kind, o.count))
-            CountsFailed = true;
-        AllFiles = uint16_t(AllFiles + *o.count);
+    for (int order = 0; order < 4; ++order) {
+        for (const FileKind& k : FileKinds) {
+            if (k.countOrder != order)
+                continue;
+            if (!Device.GetFileCount(k.type, &(this->*k.count)))
+                CountsFailed = true;
+            AllFiles = uint16_t(AllFiles + this->*k.count);
+        }
     }
     return AllFiles != 0;
 }
@@ -98,13 +115,8 @@ std::vector<std::string> TInstrumentConnection::MemoLines() const
 
 uint16_t TInstrumentConnection::Count(uint8_t kind) const
 {
-    switch (kind) {
-    case 1: return HFlawDetFiles;
-    case 4: return HThickFiles;
-    case 2: return AFlawDetFiles;
-    case 8: return AThickFiles;
-    default: return 0;
-    }
+    const FileKind* k = FindFileKind(kind);
+    return k ? this->*k->count : 0;
 }
 
 void ConnectClick(TInstrumentConnection& link, FetcherView& view)
@@ -148,7 +160,7 @@ void DownloadClick(TInstrumentConnection& link, FetcherView& view)
         view.CloseWindow();
         return;
     }
-    if (!view.Ticked(1) && !view.Ticked(4) && !view.Ticked(2) && !view.Ticked(8)) {
+    if (std::none_of(std::begin(FileKinds), std::end(FileKinds), [&](const FileKind& k) { return view.Ticked(k.type); })) {
         MessageBox(_choosefiles, "Information", MessageButtons::Ok, MessageIcon::Information);
         return;
     }
@@ -157,22 +169,12 @@ void DownloadClick(TInstrumentConnection& link, FetcherView& view)
         return;
     }
     uint16_t saved = 0;
-    struct Kind {
-        uint8_t type;
-        int (*writer)(uint8_t, uint16_t);
-        const char* text;
-    } kinds[] = {
-        {1, SaveHandFile, _hdef},
-        {4, SaveHandFile, _hth},
-        {2, SaveAutoFile, _adef},
-        {8, SaveAutoFile, _ath},
-    };
-    for (const Kind& k : kinds) {
+    for (const FileKind& k : FileKinds) {
         if (!view.Ticked(k.type))
             continue;
         view.ResetProgress();
-        view.SetStatus(std::string(_savefiles) + k.text);
-        const unsigned count = link.Count(k.type);
+        view.SetStatus(std::string(_savefiles) + k.runText);
+        const unsigned count = link.*k.count;
         for (unsigned i = 0; i < count; ++i) {
             if (k.writer(k.type, uint16_t(i)) == 0) {
                 ++saved;
@@ -183,7 +185,7 @@ void DownloadClick(TInstrumentConnection& link, FetcherView& view)
                     view.CloseWindow();
                 }
             }
-            view.SetProgress(int(k.type == 1 ? i * 100 / count : (i * 100 + 100) / count));
+            view.SetProgress(int(k.type == DevHandFlaw ? i * 100 / count : (i * 100 + 100) / count));
         }
     }
     view.SetProgress(0);

@@ -52,6 +52,19 @@ public:
     uint16_t Count(uint8_t deviceFileType) const;
 };
 
+// The four kinds of file, in the order of the window's check boxes and of a
+// download run.
+struct FileKind {
+    uint8_t type;   // DeviceFileType
+    uint16_t TInstrumentConnection::*count;
+    int (*writer)(uint8_t type, uint16_t index);
+    const char* runText;   // status text while the kind is saved
+    int countOrder;        // place in which the instrument is asked its count
+};
+extern const FileKind FileKinds[4];
+// The row of a DeviceFileType, or null.
+const FileKind* FindFileKind(uint8_t type);
+
 // "Установить связь".
 void ConnectClick(TInstrumentConnection& link, FetcherView& view);
 // "Загрузить файлы".

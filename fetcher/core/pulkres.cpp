@@ -34,6 +34,7 @@ const char* const _ath = "автоматический толщиномер...";
 
 const char* const _noaccess = "Нет доступа к порту ";
 const char* const _group = "пользователь должен входить в группу ";
+const char* const _noperm = "права доступа устройства не позволяют его открыть";
 const char* const _nocounts = "Не удалось прочитать число файлов прибора";
 
 const Entry Table[30] = {

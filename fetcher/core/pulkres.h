@@ -36,6 +36,7 @@ extern const char* const _ath;
 // Texts this program adds on Linux.
 extern const char* const _noaccess;     // a port that exists but may not be opened
 extern const char* const _group;        // followed by the group that owns the device
+extern const char* const _noperm;       // no group may open the device
 extern const char* const _nocounts;     // the file counts could not be read
 
 struct Entry {

@@ -5,6 +5,7 @@
 
 #include "common/beam.h"
 #include "common/resultfile.h"
+#include "fetcher/core/bodylayout.h"
 #include "fetcher/core/pulkres.h"
 #include "platform/base/messages.h"
 #include "platform/base/safefile.h"
@@ -25,21 +26,27 @@ private:
     uint32_t length_;
 };
 
-// Header bytes written in order, with the running sum.
-struct HeaderWriter {
+// A header filled at the layout's named offsets; the bytes not written stay 0.
+struct Header {
     std::vector<uint8_t> bytes;
-    explicit HeaderWriter(size_t size) : bytes(size, 0) {}
-    size_t pos = 0;
-    void Byte(uint8_t b) { bytes.at(pos++) = b; }
-    void Word(uint16_t w)
+    explicit Header(size_t size) : bytes(size, 0) {}
+    void U8(size_t at, uint8_t b) { bytes.at(at) = b; }
+    void U16(size_t at, uint16_t w)
     {
-        Byte(uint8_t(w));
-        Byte(uint8_t(w >> 8));
+        U8(at, uint8_t(w));
+        U8(at + 1, uint8_t(w >> 8));
     }
-    void Copy(const BodyView& body, size_t from, size_t n)
+    void Copy(size_t at, const BodyView& body, size_t from, size_t n)
     {
         for (size_t i = 0; i < n; ++i)
-            Byte(body.B(from + i));
+            U8(at + i, body.B(from + i));
+    }
+    void Date(size_t day, const DosDateTime& d)
+    {
+        // Day, month, year, hour, minute, second follow each other.
+        const uint8_t v[6] = {d.Day, d.Month, d.Year, d.Hour, d.Minute, d.Second};
+        for (size_t i = 0; i < 6; ++i)
+            U8(day + i, v[i]);
     }
 };
 
@@ -95,77 +102,85 @@ void UnpackAutoWord(uint16_t w, uint8_t* out, uint8_t c)
 std::vector<uint8_t> BuildHandFile(uint8_t kind, const uint8_t* bodyBytes, uint32_t L, const DirectoryRecord& dir,
                                    uint16_t deviceNumber)
 {
+    namespace B = HandBodyLayout;
+    namespace H = HandLayout;
     const BodyView body(bodyBytes, L);
-    const bool extended = L > 225;
-    size_t trace = 53, P = 140;
-    const size_t E = extended ? 34 : 32;
-    if (L > 228) {
-        trace = 61;
+    const bool extended = L > B::NormalMax;
+    size_t trace = B::ShortTrace, P = H::NormalTrace;
+    const size_t E = extended ? H::ExtendedObjectBlock : H::NormalObjectBlock;
+    if (L > B::ExtendedShortMax) {
+        trace = B::LongTrace;
         P = L - 96 > 144 ? 220 : 144;
     }
-    const DosDateTime when = UnpackDosDateTime(dir.FileDate, dir.FileTime);
-    const uint8_t flags = body.B(9);
-    const uint16_t sweepStart = body.W(0), gateStart = body.W(2), gateLength = body.W(4);
+    const uint8_t flags = body.B(B::Flags);
+    const bool shortLayout = (flags & H::ShortLayoutFlag) != 0;
+    const uint16_t sweepStart = body.W(B::SweepStart), gateStart = body.W(B::GateStart);
+    const uint16_t gateLength = body.W(B::GateLength);
 
     BeamProbe probe;
-    probe.PrismDelay = body.W(37);
-    probe.Velocity = body.W(41);
-    probe.ProbeAngle = extended ? body.B(43) : uint8_t(body.B(43) * 2);
+    probe.PrismDelay = body.W(B::PrismDelay);
+    probe.Velocity = body.W(B::Velocity);
+    probe.ProbeAngle = extended ? body.B(B::ProbeAngle) : uint8_t(body.B(B::ProbeAngle) * 2);
     BeamComponents beam;
     uint16_t flawX = 0, flawY = 0;
-    ComputeFlawPosition(flawX, flawY, probe, body.W(34), L != 225, beam);
+    ComputeFlawPosition(flawX, flawY, probe, body.W(B::EchoWord), L != B::NormalMax, beam);
 
-    HeaderWriter h(HandLayout::HeaderSize);
-    h.Byte(0x02);
-    h.Byte(0x02);
-    h.Byte(kind == DevHandFlaw ? HandFlaw : HandThick);
-    h.Byte(when.Day), h.Byte(when.Month), h.Byte(when.Year);
-    h.Byte(when.Hour), h.Byte(when.Minute), h.Byte(when.Second);
-    h.Word(body.W(44));   // probe number
-    h.Byte(body.B(46));   // temperature
-    h.Word(deviceNumber);
-    h.Byte(body.B(7));    // gain
-    h.Byte(flags);
-    h.Word(flawX), h.Word(flawY);
-    h.Word(gateStart), h.Word(gateLength);
-    h.Byte(LevelPercent(body.B(8)));
-    h.Byte(probe.ProbeAngle / 2 > 90 ? 90 : probe.ProbeAngle);
-    h.Word(probe.Velocity), h.Word(probe.PrismDelay);
-    const uint16_t sweepEnd = uint16_t(sweepStart + (body.B(6) + 1) * (P / 2));
-    h.Word(sweepStart), h.Word(sweepEnd);
-    h.Word(body.W(39));   // frequency
-    h.Word(body.W(47)), h.Word(body.W(49));
-    h.Byte(LevelPercent(body.B(51)));
-    h.Byte(body.B(52));
-    if (!(flags & HandLayout::ShortLayoutFlag)) {
-        h.Word(uint16_t(GateTimeToDepth(gateStart, probe, beam)));
-        h.Word(uint16_t(GateWidthToDepth(gateLength, probe, beam)));
-        h.Word(uint16_t(GateWidthToDepth(sweepStart, probe, beam)));
-        h.Word(uint16_t(GateTimeToDepth(sweepEnd, probe, beam)));
+    Header h(H::HeaderSize);
+    h.U8(H::Signature, 0x02);
+    h.U8(H::Signature + 1, 0x02);
+    h.U8(H::Kind, kind == DevHandFlaw ? HandFlaw : HandThick);
+    h.Date(H::Day, UnpackDosDateTime(dir.FileDate, dir.FileTime));
+    h.U16(H::ProbeNumber, body.W(B::ProbeNumber));
+    h.U8(H::Temperature, body.B(B::Temperature));
+    h.U16(H::DeviceNumber, deviceNumber);
+    h.U8(H::Gain, body.B(B::Gain));
+    h.U8(H::Flags, flags);
+    h.U16(H::FlawX, flawX);
+    h.U16(H::FlawY, flawY);
+    h.U16(H::GateStart, gateStart);
+    h.U16(H::GateLength, gateLength);
+    h.U8(H::GateLevel, LevelPercent(body.B(B::GateLevel)));
+    h.U8(H::ProbeAngle, probe.ProbeAngle / 2 > 90 ? 90 : probe.ProbeAngle);
+    h.U16(H::Velocity, probe.Velocity);
+    h.U16(H::PrismDelay, probe.PrismDelay);
+    const uint16_t sweepEnd = uint16_t(sweepStart + (body.B(B::RangeCode) + 1) * (P / 2));
+    h.U16(H::SweepStart, sweepStart);
+    h.U16(H::SweepEnd, sweepEnd);
+    h.U16(H::Frequency, body.W(B::Frequency));
+    h.U16(H::AgcGateStart, body.W(B::AgcGateStart));
+    h.U16(H::AgcGateLength, body.W(B::AgcGateLength));
+    h.U8(H::AgcGateLevel, LevelPercent(body.B(B::AgcGateLevel)));
+    h.U8(H::AgcGateOn, body.B(B::AgcGateOn));
+    if (!shortLayout) {
+        h.U16(H::GateStartMm, uint16_t(GateTimeToDepth(gateStart, probe, beam)));
+        h.U16(H::GateLengthMm, uint16_t(GateWidthToDepth(gateLength, probe, beam)));
+        h.U16(H::SweepStartMm, uint16_t(GateWidthToDepth(sweepStart, probe, beam)));
+        h.U16(H::SweepEndMm, uint16_t(GateTimeToDepth(sweepEnd, probe, beam)));
     }
+    auto at = [shortLayout](size_t longOffset) { return H::Moved(longOffset, shortLayout); };
     const bool hasName = L > P + (extended ? 62 : 53) && body.B(trace + P) != 0;
-    h.Byte(hasName ? 1 : 0);
-    h.Word(uint16_t(body.W(34) >> 1));
-    h.Byte(body.B(36));          // TCG points
-    h.Copy(body, 10, 8);         // TCG gains
-    h.Copy(body, 18, 16);        // TCG times
+    h.U8(at(H::ExtraBlockFlag), hasName ? 1 : 0);
+    h.U16(at(H::EchoTime), uint16_t(body.W(B::EchoWord) >> 1));
+    h.U8(at(H::TcgPoints), body.B(B::TcgPoints));
+    h.Copy(at(H::TcgGains), body, B::TcgGains, H::MaxTcgPoints);
+    h.Copy(at(H::TcgTimes), body, B::TcgTimes, 2 * H::MaxTcgPoints);
     if (extended)
-        h.Byte(uint8_t(P));
+        h.U8(at(H::TracePoints), uint8_t(P));
 
     std::vector<uint8_t> trailer;
     if (extended) {
-        trailer.push_back(HandLayout::TrailerFieldBytes);
-        if (L > 228) {
-            Append(trailer, body, 53, 8);
+        trailer.push_back(H::TrailerFieldBytes);
+        if (L > B::ExtendedShortMax) {
+            Append(trailer, body, B::AddGate, B::AddGateBytes);
             trailer[1 + TrailerLayout::AddGateLevel] = LevelPercent(trailer[1 + TrailerLayout::AddGateLevel]);
         } else {
-            trailer.resize(9, 0);
+            trailer.resize(1 + B::AddGateBytes, 0);
         }
         trailer.push_back(body.B(L - 1));
     }
-    uint8_t sum = ByteSum(h.bytes.data(), 0, HandLayout::HeaderSum);
+    uint8_t sum = ByteSum(h.bytes.data(), 0, H::HeaderSum);
     sum = uint8_t(sum + ByteSum(trailer.data(), 0, trailer.size()));
-    h.bytes[HandLayout::HeaderSum] = sum;
+    h.bytes[H::HeaderSum] = sum;
 
     std::vector<uint8_t> file = h.bytes;
     if (hasName)
@@ -178,47 +193,44 @@ std::vector<uint8_t> BuildHandFile(uint8_t kind, const uint8_t* bodyBytes, uint3
 std::vector<uint8_t> BuildAutoFile(uint8_t kind, const uint8_t* bodyBytes, uint32_t L, const DirectoryRecord& dir,
                                    uint16_t deviceNumber)
 {
+    namespace B = AutoBodyLayout;
+    namespace H = AutoLayout;
     const BodyView body(bodyBytes, L);
     const bool thick = kind == DevAutoThick;
-    const DosDateTime start = UnpackDosDateTime(dir.FileDate, dir.FileTime);
-    const DosDateTime end = UnpackDosDateTime(body.W(74), body.W(72));
-    const uint16_t length = body.W(70);
-    const uint8_t channels = thick ? uint8_t(AutoLayout::Sensors)
-                                   : std::min<uint8_t>(body.B(76), AutoLayout::MaxChannels);
+    const uint16_t length = body.W(B::Length);
+    const uint8_t channels = thick ? uint8_t(H::Sensors) : std::min<uint8_t>(body.B(B::Channels), H::MaxChannels);
     const int64_t rest = thick ? int64_t(L) - 96 - 8 * (length / 2) : int64_t(L) - 78 - 2 * int64_t(length);
     const uint8_t x = uint8_t(rest & 0xFF);
 
-    HeaderWriter h(AutoLayout::HeaderSize);
-    h.Byte(0x02);
-    h.Byte(0x02);
-    h.Byte(thick ? AutoThick : AutoFlaw);
-    h.Byte(start.Day), h.Byte(start.Month), h.Byte(start.Year);
-    h.Byte(start.Hour), h.Byte(start.Minute), h.Byte(start.Second);
-    h.Byte(end.Day), h.Byte(end.Month), h.Byte(end.Year);
-    h.Byte(end.Hour), h.Byte(end.Minute), h.Byte(end.Second);
-    h.Copy(body, 5, AutoLayout::TextSize);    // place
-    h.Copy(body, 37, AutoLayout::TextSize);   // product
-    h.Word(body.W(0));   // diameter
-    h.Word(body.W(2));   // thickness
-    h.Byte(body.B(4));   // block
-    h.Byte(body.B(69));  // temperature
-    h.Byte(channels);
-    h.Word(length);
-    h.Word(deviceNumber);
-    h.Byte(x >= 2 ? 1 : 0);
-    h.Byte(x >= 2 && L >= 2 ? body.B(L - 2) : 0);
+    Header h(H::HeaderSize);
+    h.U8(H::Signature, 0x02);
+    h.U8(H::Signature + 1, 0x02);
+    h.U8(H::Kind, thick ? AutoThick : AutoFlaw);
+    h.Date(H::Day, UnpackDosDateTime(dir.FileDate, dir.FileTime));
+    h.Date(H::EndDay, UnpackDosDateTime(body.W(B::EndDate), body.W(B::EndTime)));
+    h.Copy(H::Place, body, B::Place, H::TextSize);
+    h.Copy(H::Product, body, B::Product, H::TextSize);
+    h.U16(H::Diameter, body.W(B::Diameter));
+    h.U16(H::Thickness, body.W(B::Thickness));
+    h.U8(H::Block, body.B(B::Block));
+    h.U8(H::Temperature, body.B(B::Temperature));
+    h.U8(H::Channels, channels);
+    h.U16(H::Length, length);
+    h.U16(H::DeviceNumber, deviceNumber);
+    h.U8(H::TrailerFlag, x >= 2 ? 1 : 0);
+    h.U8(H::TrailerByte, x >= 2 && L >= 2 ? body.B(L - 2) : 0);
     if (thick)
-        h.Copy(body, 78, 10);   // sensor offsets and velocity
-    h.bytes[AutoLayout::HeaderSum] = ByteSum(h.bytes.data(), 0, AutoLayout::HeaderSum);
+        h.Copy(H::SensorOffsets, body, B::SensorOffsets, B::SensorRecordBytes);   // and the velocity
+    h.bytes[H::HeaderSum] = ByteSum(h.bytes.data(), 0, H::HeaderSum);
 
     std::vector<uint8_t> file = h.bytes;
-    const size_t first = thick ? 88 : 78;
+    const size_t first = thick ? B::ThickWords : B::FlawWords;
     const int64_t dataBytes = int64_t(L) - int64_t(first) - (x == 2 ? 2 : 0);
     const size_t n = dataBytes > 0 ? size_t(dataBytes / 2) : 0;
     if (thick) {
-        file.reserve(file.size() + (n + 3) / 4 * 8);
+        file.reserve(file.size() + (n + 3) / 4 * H::ThickRowBytes);
         for (size_t i = 0; i < n; i += 4)
-            Append(file, body, first + 2 * i, 8);
+            Append(file, body, first + 2 * i, H::ThickRowBytes);
     } else {
         file.reserve(file.size() + n * 2 * channels);
         uint8_t pairs[6];

@@ -1,6 +1,8 @@
 #include "fetcher/forms/dirdialog.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
@@ -26,6 +28,9 @@ void AddMounts(QStringList& list, const QString& base)
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent)
 {
+    // Long names are scrolled to, not cut.
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(this, &QListWidget::itemActivated, this, &TDirectoryListBox::Open);
 }
 
@@ -42,14 +47,34 @@ void TDirectoryListBox::Open(QListWidgetItem* item)
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        const QString path = PathOf(currentItem());
-        if (!path.isEmpty() && path != directory_) {
-            Open(currentItem());
-            event->accept();
+        Open(currentItem());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void TDirectoryListBox::keyboardSearch(const QString& search)
+{
+    if (search.isEmpty())
+        return;
+    if (!sinceTyped_.isValid() || sinceTyped_.elapsed() > QApplication::keyboardInputInterval())
+        typed_.clear();
+    sinceTyped_.start();
+    // The same letter again steps to the next folder that begins with it.
+    const bool repeat = typed_.size() == 1 && search == typed_;
+    if (!repeat)
+        typed_ += search;
+    const int n = count();
+    const int from = std::max(0, currentRow()) + (repeat ? 1 : 0);
+    for (int k = 0; k < n; ++k) {
+        QListWidgetItem* it = item((from + k) % n);
+        if (it->text().trimmed().startsWith(typed_, Qt::CaseInsensitive)) {
+            setCurrentItem(it);
+            scrollToItem(it);
             return;
         }
     }
-    QListWidget::keyPressEvent(event);
 }
 
 void TDirectoryListBox::SetDirectory(const QString& path)
@@ -58,6 +83,7 @@ void TDirectoryListBox::SetDirectory(const QString& path)
     if (!info.isDir())
         return;
     directory_ = info.canonicalFilePath();
+    typed_.clear();
     clear();
     // The path from the root down, each step indented a little more.
     QStringList steps = directory_.split('/', Qt::SkipEmptyParts);
@@ -66,6 +92,7 @@ void TDirectoryListBox::SetDirectory(const QString& path)
     auto add = [&](const QString& text, const QString& full, int level) {
         auto* item = new QListWidgetItem(QString(level * 2, ' ') + text, this);
         item->setData(PathRole, full);
+        item->setToolTip(full);
         return item;
     };
     QListWidgetItem* current = add("/", "/", depth);
@@ -96,13 +123,11 @@ TShowDirForm::TShowDirForm(QWidget* owner) : QDialog(owner)
     ShowDirBtn = new QPushButton("Выбрать", this);
     ShowDirBtn->setObjectName("ShowDirBtn");
     ShowDirBtn->setGeometry(60, 288, 100, 27);
-    ShowDirBtn->setDefault(true);
+    // No default button: Enter chooses only on the button itself.
+    ShowDirBtn->setAutoDefault(false);
 
     for (const QString& d : Drives())
         DriveComboBox1->addItem(d, d);
-    const int home = DriveComboBox1->findData(QDir::homePath());
-    DriveComboBox1->setCurrentIndex(home >= 0 ? home : 0);
-    DirectoryListBox1->SetDirectory(DriveComboBox1->currentData().toString());
 
     // The drive box shows the place the open folder lies in.
     connect(DirectoryListBox1, &TDirectoryListBox::DirectoryChanged, this, [this](const QString& path) {
@@ -139,8 +164,30 @@ QStringList TShowDirForm::Drives()
 
 void TShowDirForm::DriveComboBox1Change() { DirectoryListBox1->SetDirectory(DriveComboBox1->currentData().toString()); }
 
+void TShowDirForm::showEvent(QShowEvent* event)
+{
+    const QString chosen = QFile::decodeName(SaveDir.c_str());
+    if (SaveDir.empty() || !QFileInfo(chosen).isDir())
+        DirectoryListBox1->SetDirectory(QDir::currentPath());
+    else
+        DirectoryListBox1->SetDirectory(chosen);
+    DirectoryListBox1->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TShowDirForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (focusWidget() == ShowDirBtn)
+            ShowDirBtn->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TShowDirForm::ShowDirBtnClick()
 {
-    SaveDir = DirectoryListBox1->Directory().toStdString();
+    SaveDir = QFile::encodeName(DirectoryListBox1->Directory()).toStdString();
     done(mrYes);
 }

@@ -3,13 +3,15 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QString>
 
 // A folder list in the manner of a directory list box: the path from the
 // root down to the open folder, then its subfolders; a double click (or
-// Enter) opens a folder.
+// Enter) opens a folder. Typing selects the folder whose name begins with
+// the letters typed.
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -18,18 +20,20 @@ public:
     void SetDirectory(const QString& path);
     // The folder an item stands for.
     static QString PathOf(const QListWidgetItem* item);
+    void keyboardSearch(const QString& search) override;
 
 signals:
     void DirectoryChanged(const QString& path);
 
 protected:
-    // Enter on another folder opens it and goes no further, so that it does
-    // not also press the dialog's default button.
+    // Enter opens the current folder and goes no further: it never chooses.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Open(QListWidgetItem* item);
     QString directory_;
+    QString typed_;
+    QElapsedTimer sinceTyped_;
 };
 
 class TShowDirForm : public QDialog {
@@ -46,6 +50,12 @@ public:
     QComboBox* DriveComboBox1;
     TDirectoryListBox* DirectoryListBox1;
     QPushButton* ShowDirBtn;
+
+protected:
+    // Opens in the folder chosen last, else in the current folder.
+    void showEvent(QShowEvent* event) override;
+    // Only "Выбрать" itself chooses: Enter elsewhere in the dialog does not.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TShowDirForm* ShowDirForm;

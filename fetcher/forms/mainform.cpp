@@ -132,13 +132,10 @@ void TForm1::SetMemo(const std::vector<std::string>& lines)
 
 bool TForm1::Ticked(uint8_t kind)
 {
-    switch (kind) {
-    case 1: return HdChBx->isChecked();
-    case 4: return HTChBx->isChecked();
-    case 2: return ADChBx->isChecked();
-    case 8: return ATChBx->isChecked();
-    default: return false;
-    }
+    // The boxes stand in the order of FileKinds.
+    const QCheckBox* boxes[] = {HdChBx, HTChBx, ADChBx, ATChBx};
+    const FileKind* k = FindFileKind(kind);
+    return k && boxes[k - FileKinds]->isChecked();
 }
 
 bool TForm1::ChooseDirectory() { return ShowDirForm && ShowDirForm->exec() == mrYes; }

@@ -2,7 +2,9 @@
 
 #include "platform/base/serialports.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -23,16 +25,28 @@ DWORD g_tickOffset = 0;
 struct PortState {
     COMMTIMEOUTS timeouts;
     bool lowLatencySet = false;
+    DWORD baud = 0;                        // as last set, for the line time of a byte
+    CommTransport* transport = nullptr;    // a port in memory, or null
 };
 // Outlives every static port object that closes its handle at exit.
 struct TimeoutTable {
     std::mutex lock;
     std::map<HANDLE, PortState> table;
+    std::map<std::string, CommTransport*> transports;
+    HANDLE nextTransportHandle = 0x40000000;   // far above any descriptor
 };
 TimeoutTable& Timeouts()
 {
     static TimeoutTable* t = new TimeoutTable;
     return *t;
+}
+
+// The transport behind a handle, or null for a device.
+CommTransport* TransportOf(HANDLE handle)
+{
+    std::lock_guard<std::mutex> lock(Timeouts().lock);
+    auto it = Timeouts().table.find(handle);
+    return it == Timeouts().table.end() ? nullptr : it->second.transport;
 }
 
 DWORD ErrorOfErrno(int e)
@@ -123,7 +137,10 @@ int Remaining(DWORD start, DWORD total)
     if (total == 0)
         return -1;
     const DWORD elapsed = GetTickCount() - start;
-    return elapsed >= total ? 0 : int(total - elapsed);
+    if (elapsed >= total)
+        return 0;
+    // Beyond what a poll() takes: no limit in practice (MAXDWORD is 49 days).
+    return total - elapsed > DWORD(INT_MAX) ? -1 : int(total - elapsed);
 }
 }   // namespace
 
@@ -132,6 +149,18 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     if (!name || disposition != OPEN_EXISTING || (access & (GENERIC_READ | GENERIC_WRITE)) == 0) {
         g_lastError = ERROR_INVALID_PARAMETER;
         return INVALID_HANDLE_VALUE;
+    }
+    {
+        std::lock_guard<std::mutex> lock(Timeouts().lock);
+        auto t = Timeouts().transports.find(SerialDeviceOf(name));
+        if (t != Timeouts().transports.end()) {
+            const HANDLE h = Timeouts().nextTransportHandle++;
+            PortState state;
+            state.transport = t->second;
+            Timeouts().table[h] = state;
+            g_lastError = ERROR_SUCCESS;
+            return h;
+        }
     }
     const std::string path = SerialDeviceOf(name);
     if (path.empty()) {
@@ -184,7 +213,10 @@ BOOL CloseHandle(HANDLE handle)
         auto it = Timeouts().table.find(handle);
         if (it != Timeouts().table.end()) {
             lowLatencySet = it->second.lowLatencySet;
+            const bool inMemory = it->second.transport != nullptr;
             Timeouts().table.erase(it);
+            if (inMemory)
+                return 1;
         }
     }
     // The port's own setting comes back for the next program.
@@ -201,6 +233,12 @@ BOOL CloseHandle(HANDLE handle)
 
 BOOL GetCommState(HANDLE handle, DCB* dcb)
 {
+    if (dcb && TransportOf(handle)) {
+        std::lock_guard<std::mutex> lock(Timeouts().lock);
+        *dcb = DCB {};
+        dcb->BaudRate = Timeouts().table[handle].baud;
+        return 1;
+    }
     termios t {};
     if (!dcb || tcgetattr(handle, &t) != 0)
         return Fail(dcb ? errno : EINVAL);
@@ -214,6 +252,11 @@ BOOL SetCommState(HANDLE handle, const DCB* dcb)
     speed_t speed {};
     if (!dcb || !SpeedOf(dcb->BaudRate, speed) || dcb->ByteSize < 5 || dcb->ByteSize > 8)
         return Fail(EINVAL);
+    if (TransportOf(handle)) {
+        std::lock_guard<std::mutex> lock(Timeouts().lock);
+        Timeouts().table[handle].baud = dcb->BaudRate;
+        return 1;
+    }
     if (tcgetattr(handle, &t) != 0)
         return Fail(errno);
     cfmakeraw(&t);
@@ -242,6 +285,10 @@ BOOL SetCommState(HANDLE handle, const DCB* dcb)
         g_lastError = ERROR_BAD_CONFIGURATION;
         return 0;
     }
+    std::lock_guard<std::mutex> lock(Timeouts().lock);
+    auto it = Timeouts().table.find(handle);
+    if (it != Timeouts().table.end())
+        it->second.baud = dcb->BaudRate;
     return 1;
 }
 
@@ -267,6 +314,13 @@ BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts)
 
 BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat)
 {
+    if (CommTransport* t = TransportOf(handle)) {
+        if (errors)
+            *errors = 0;
+        if (stat)
+            *stat = COMSTAT {t->Queued(), 0};
+        return 1;
+    }
     int in = 0;
     if (ioctl(handle, FIONREAD, &in) != 0)
         return Fail(errno);
@@ -287,6 +341,11 @@ BOOL PurgeComm(HANDLE handle, DWORD flags)
     const bool rx = flags & PURGE_RXCLEAR, tx = flags & PURGE_TXCLEAR;
     if (!rx && !tx)
         return 1;
+    if (CommTransport* t = TransportOf(handle)) {
+        if (rx)
+            t->Purge();
+        return 1;
+    }
     if (tcflush(handle, rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH) != 0)
         return Fail(errno);
     return 1;
@@ -297,6 +356,13 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
     COMMTIMEOUTS to;
     if (!GetCommTimeouts(handle, &to))
         return 0;
+    uint64_t byteUs = 0;   // line time of one byte of 10 bits
+    {
+        std::lock_guard<std::mutex> lock(Timeouts().lock);
+        auto it = Timeouts().table.find(handle);
+        if (it != Timeouts().table.end() && it->second.baud)
+            byteUs = 10000000u / it->second.baud;
+    }
     if (read)
         *read = 0;
     auto* dst = static_cast<uint8_t*>(buffer);
@@ -304,6 +370,18 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
     const bool immediate = to.ReadIntervalTimeout == MAXDWORD && total == 0;
     const DWORD start = GetTickCount();
     DWORD got = 0;
+    if (CommTransport* t = TransportOf(handle)) {
+        got = t->Read(dst, count);
+        while (got < count && !immediate) {
+            const int left = Remaining(start, total);
+            if (left == 0 || !t->Wait(count - got, left < 0 ? INFINITE : DWORD(left)))
+                break;
+            got += t->Read(dst + got, count - got);
+        }
+        if (read)
+            *read = got;
+        return 1;
+    }
     while (got < count) {
         const ssize_t r = ::read(handle, dst + got, count - got);
         if (r > 0) {
@@ -322,6 +400,17 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
         const int left = Remaining(start, total);
         if (left == 0)
             break;
+        const DWORD missing = count - got;
+        if (got > 0 && missing > 1 && byteUs > 0) {
+            // The reply is coming in: sleep through all but its last byte.
+            uint64_t us = (missing - 1) * byteUs;
+            if (left > 0)
+                us = std::min<uint64_t>(us, uint64_t(left) * 1000u);
+            timespec ts {time_t(us / 1000000u), long(us % 1000000u) * 1000L};
+            while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+            }
+            continue;
+        }
         pollfd p {handle, POLLIN, 0};
         if (poll(&p, 1, left) < 0 && errno != EINTR) {
             if (read)
@@ -345,6 +434,11 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
     const DWORD total = to.WriteTotalTimeoutConstant + to.WriteTotalTimeoutMultiplier * count;
     const DWORD start = GetTickCount();
     DWORD done = 0;
+    if (CommTransport* t = TransportOf(handle)) {
+        if (written)
+            *written = t->Write(src, count);
+        return 1;
+    }
     while (done < count) {
         const ssize_t r = ::write(handle, src + done, count - done);
         if (r > 0) {
@@ -371,6 +465,8 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
 
 bool WaitCommInput(HANDLE handle, DWORD ms)
 {
+    if (CommTransport* t = TransportOf(handle))
+        return t->Wait(1, ms);
     pollfd p {handle, POLLIN, 0};
     const DWORD start = GetTickCount();
     for (;;) {
@@ -381,6 +477,15 @@ bool WaitCommInput(HANDLE handle, DWORD ms)
         if (r == 0 || errno != EINTR)
             return false;
     }
+}
+
+void RegisterCommTransport(const std::string& name, CommTransport* transport)
+{
+    std::lock_guard<std::mutex> lock(Timeouts().lock);
+    if (transport)
+        Timeouts().transports[name] = transport;
+    else
+        Timeouts().transports.erase(name);
 }
 
 void Sleep(DWORD ms)

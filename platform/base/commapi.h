@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using DWORD = uint32_t;
 using BOOL = int;
@@ -11,6 +12,7 @@ using HANDLE = int;
 
 constexpr HANDLE INVALID_HANDLE_VALUE = -1;
 constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
 constexpr DWORD GENERIC_WRITE = 0x40000000u;
@@ -77,13 +79,36 @@ BOOL PurgeComm(HANDLE handle, DWORD flags);
 // Synchronous. ReadFile returns when count bytes are read or the total
 // read time-out (constant + multiplier x count) has passed; a time-out of 0
 // in both with ReadIntervalTimeout MAXDWORD returns what is queued at once.
+// While the bytes are coming in it sleeps through the line time of all but
+// the last (at the port's speed), then waits for that one, so that it wakes
+// a few times a block and returns as soon as the last byte is in.
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void* overlapped);
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, void* overlapped);
 
-// Waits until the descriptor has a byte to read or ms have passed; true
-// when a byte is there. Takes no processor while it waits.
+// Waits until the port has a byte to read or ms have passed; true when a
+// byte is there. Takes no processor while it waits.
 bool WaitCommInput(HANDLE handle, DWORD ms);
 void Sleep(DWORD ms);
+
+// A port that is no device: a peer of the program's own, in memory, opened
+// by CreateFileA under the name it was registered with. The calls above act
+// on it as on a line; its waits may move the clock of GetTickCount on
+// instead of sleeping.
+class CommTransport {
+public:
+    virtual ~CommTransport() = default;
+    virtual DWORD Queued() = 0;
+    // Takes up to count queued bytes; the number taken.
+    virtual DWORD Read(uint8_t* buffer, DWORD count) = 0;
+    // The number of bytes the peer took.
+    virtual DWORD Write(const uint8_t* bytes, DWORD count) = 0;
+    // Until count bytes are queued or ms (INFINITE: no limit) have passed;
+    // true when they are.
+    virtual bool Wait(DWORD count, DWORD ms) = 0;
+    virtual void Purge() = 0;
+};
+// Null removes the name. The transport must outlive its open handles.
+void RegisterCommTransport(const std::string& name, CommTransport* transport);
 
 DWORD GetLastError();
 void SetLastError(DWORD code);

@@ -40,26 +40,33 @@ std::vector<std::string> ConsoleNames()
     return names;
 }
 
-// Devices of /dev whose name is prefix + number, in numeric order.
-std::vector<std::string> Numbered(const std::string& prefix)
+// Names of devNames that are prefix + number, in numeric order.
+std::vector<std::string> Numbered(const std::vector<std::string>& devNames, const std::string& prefix)
 {
     std::vector<std::pair<long, std::string>> found;
-    if (DIR* d = opendir("/dev")) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0)
-                continue;
-            std::string digits = n.substr(prefix.size());
-            if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
-                continue;
-            found.emplace_back(std::strtol(digits.c_str(), nullptr, 10), n);
-        }
-        closedir(d);
+    for (const std::string& n : devNames) {
+        if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string digits = n.substr(prefix.size());
+        if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        found.emplace_back(std::strtol(digits.c_str(), nullptr, 10), n);
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> names;
     for (auto& f : found)
         names.push_back(f.second);
+    return names;
+}
+
+std::vector<std::string> DevNames()
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir("/dev")) {
+        while (dirent* e = readdir(d))
+            names.push_back(e->d_name);
+        closedir(d);
+    }
     return names;
 }
 
@@ -71,25 +78,31 @@ bool HasUart(const std::string& name)
 }
 }   // namespace
 
-std::vector<std::string> SerialDevices()
+std::vector<std::string> OrderSerialDevices(const std::vector<std::string>& devNames,
+                                            const std::vector<std::string>& consoles,
+                                            const std::function<bool(const std::string&)>& hasUart)
 {
-    if (g_override)
-        return *g_override;
-    const std::vector<std::string> consoles = ConsoleNames();
     auto isConsole = [&](const std::string& n) {
         return std::find(consoles.begin(), consoles.end(), n) != consoles.end();
     };
     std::vector<std::string> devices;
     for (const char* prefix : {"ttyUSB", "ttyACM", "ttyS"}) {
-        for (const std::string& n : Numbered(prefix)) {
+        for (const std::string& n : Numbered(devNames, prefix)) {
             if (isConsole(n))
                 continue;
-            if (std::string(prefix) == "ttyS" && !HasUart(n))
+            if (std::string(prefix) == "ttyS" && !hasUart(n))
                 continue;
             devices.push_back("/dev/" + n);
         }
     }
     return devices;
+}
+
+std::vector<std::string> SerialDevices()
+{
+    if (g_override)
+        return *g_override;
+    return OrderSerialDevices(DevNames(), ConsoleNames(), HasUart);
 }
 
 std::string SerialDeviceOf(const std::string& comName)
@@ -108,10 +121,10 @@ void SetSerialDevices(const std::vector<std::string>& devices) { g_override = de
 
 void ResetSerialDevices() { g_override.reset(); }
 
-std::string DeviceGroup(const std::string& path)
+std::string DeviceAccessGroup(const std::string& path)
 {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
+    if (stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
         return std::string();
     if (group* g = getgrgid(st.st_gid))
         return g->gr_name;

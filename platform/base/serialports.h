@@ -1,6 +1,7 @@
 // COM1..COM8 of the programs on this machine's serial devices.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,12 @@
 // (/dev/ttyUSB*, /dev/ttyACM*) first, then /dev/ttyS* ports that have a UART;
 // the system console is never listed.
 std::vector<std::string> SerialDevices();
+
+// The rule behind SerialDevices, on given inputs: the names found in /dev
+// (any order), the console names, and whether a ttyS name has a UART.
+std::vector<std::string> OrderSerialDevices(const std::vector<std::string>& devNames,
+                                            const std::vector<std::string>& consoles,
+                                            const std::function<bool(const std::string&)>& hasUart);
 
 // The device that "COMn" names, or an empty text when there is none. Any
 // other name is returned unchanged (a path).
@@ -18,5 +25,6 @@ std::string SerialDeviceOf(const std::string& comName);
 void SetSerialDevices(const std::vector<std::string>& devices);
 void ResetSerialDevices();
 
-// Group that owns a device ("dialout"), empty when it cannot be told.
-std::string DeviceGroup(const std::string& path);
+// Group that owns a device ("dialout") when its members may read and write
+// it; empty when they may not, or when it cannot be told.
+std::string DeviceAccessGroup(const std::string& path);

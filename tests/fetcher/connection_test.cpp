@@ -1,4 +1,5 @@
 // The connection search and the file counts.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "platform/base/messages.h"
 #include "platform/base/serialports.h"
 #include "support/instrumentsim.h"
+#include "support/writeconditions.h"
 
 namespace {
 struct ConnectionTest : ::testing::Test {
@@ -125,29 +127,37 @@ TEST_F(ConnectionTest, FailuresOfTheSearch)
 
 TEST_F(ConnectionTest, PortWithoutPermissionIsNamed)
 {
-    char name[] = "/tmp/ttyXXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    ASSERT_EQ(chmod(name, 0600), 0);
-    SimPorts map({name});
-    // Root may open anything: drop to another user for the search.
-    const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(seteuid(65534), 0);
-    } else {
-        chmod(name, 0);
+    // The group is named only where joining it would let the user in.
+    struct Row {
+        mode_t mode;
+        bool namesGroup;
+    } rows[] = {{0600, false}, {0640, false}, {0660, true}, {0670, true}};
+    for (const Row& r : rows) {
+        char name[] = "/tmp/ttyXXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        ASSERT_EQ(chmod(name, r.mode), 0);
+        SimPorts map({name});
+        messages.Clear();
+        {
+            // Root may open anything: another user searches.
+            AsUnprivilegedUser user;
+            link.FindDevice();
+        }
+        struct stat st {};
+        stat(name, &st);
+        const group* g = getgrgid(st.st_gid);
+        const std::string advice =
+            r.namesGroup ? std::string("пользователь должен входить в группу ") + (g ? g->gr_name : "")
+                         : std::string("права доступа устройства не позволяют его открыть");
+        unlink(name);
+        ASSERT_EQ(messages.shown.size(), 1u) << r.mode;
+        EXPECT_EQ(messages.shown[0].text, std::string("Проверьте соединение с портом \nНет доступа к порту COM1 (") +
+                                              name + "): " + advice)
+            << r.mode;
+        EXPECT_EQ(link.DeniedPorts.size(), 1u);
     }
-    link.FindDevice();
-    if (root) {
-        ASSERT_EQ(seteuid(0), 0);
-    }
-    const std::string group = DeviceGroup(name);
-    unlink(name);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, std::string("Проверьте соединение с портом \nНет доступа к порту COM1 (") +
-                                          name + "): пользователь должен входить в группу " + group);
-    EXPECT_EQ(link.DeniedPorts.size(), 1u);
 }
 
 TEST_F(ConnectionTest, SecondClickOnlyRefreshesTheCounts)
@@ -211,21 +221,34 @@ TEST(PortNames, ComNamesMapToTheDeviceList)
     EXPECT_EQ(SerialDeviceOf("/dev/pts/3"), "/dev/pts/3");
 }
 
-TEST(PortNames, MachineListHasNoConsole)
+TEST(PortNames, OrderConsoleAndUartRules)
 {
-    ResetSerialDevices();
-    const std::vector<std::string> devices = SerialDevices();
-    for (const std::string& d : devices) {
-        EXPECT_NE(d, "/dev/console");
-        EXPECT_NE(d, "/dev/ttyS0");   // the console of this machine
-    }
-    // USB adapters come first.
-    bool seenS = false;
-    for (const std::string& d : devices) {
-        if (d.rfind("/dev/ttyS", 0) == 0) {
-            seenS = true;
-        } else {
-            EXPECT_FALSE(seenS) << d;
-        }
-    }
+    const auto uartOn = [](const std::vector<std::string>& names) {
+        return [names](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::string> dev, consoles, uarts;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"adapters first, each kind in numeric order",
+         {"ttyS1", "ttyACM0", "ttyUSB10", "ttyUSB2", "null", "tty", "ttyS0"},
+         {},
+         {"ttyS0", "ttyS1"},
+         {"/dev/ttyUSB2", "/dev/ttyUSB10", "/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyS1"}},
+        {"the console is never listed, of any kind",
+         {"ttyS0", "ttyS1", "ttyUSB0"},
+         {"ttyS0", "ttyUSB0"},
+         {"ttyS0", "ttyS1"},
+         {"/dev/ttyS1"}},
+        {"ttyS nodes without a UART are left out, adapters need none",
+         {"ttyS0", "ttyS1", "ttyS2", "ttyACM3"},
+         {},
+         {"ttyS2"},
+         {"/dev/ttyACM3", "/dev/ttyS2"}},
+        {"names that are no numbered device", {"ttyS", "ttyUSBx", "ttyS1a", "pts"}, {}, {"ttyS"}, {}},
+        {"no serial ports at all", {"null", "zero"}, {"tty0"}, {}, {}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(OrderSerialDevices(r.dev, r.consoles, uartOn(r.uarts)), r.expected) << r.name;
 }

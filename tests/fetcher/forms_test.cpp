@@ -217,8 +217,10 @@ TEST(FetcherWindow, SkipLimitClosesAfterTheRun)
         form.show();
         form.ViewDirBtnClick();
         form.HTChBx->setChecked(true);
-        dialog.DirectoryListBox1->SetDirectory(QString::fromStdString(dir.Path()));
-        QTimer::singleShot(0, [&] { dialog.ShowDirBtnClick(); });
+        QTimer::singleShot(0, [&] {
+            dialog.DirectoryListBox1->SetDirectory(QString::fromStdString(dir.Path()));
+            dialog.ShowDirBtnClick();
+        });
         messages.Clear();
         messages.visible.clear();
         form.GetFilesBtnClick();
@@ -237,7 +239,7 @@ TEST(FetcherWindow, SkipLimitClosesAfterTheRun)
     SaveDir.clear();
 }
 
-TEST(FetcherWindow, EnterInTheFolderList)
+TEST(FetcherWindow, EnterInTheFolderListOpensAndNeverChooses)
 {
     TempDir dir;
     const QString base = QString::fromStdString(dir.Path());
@@ -246,33 +248,89 @@ TEST(FetcherWindow, EnterInTheFolderList)
     struct Row {
         const char* name;
         QString item;       // the entry Enter is pressed on
-        int result;         // of the dialog; -1: still open
         QString directory;  // the open folder afterwards
-        std::string saveDir;
     } rows[] = {
-        {"another folder opens it", sub, -1, sub, ""},
-        {"the open folder chooses it", base, mrYes, base, base.toStdString()},
+        {"another folder opens it", sub, sub},
+        {"the open folder stays open", base, base},
     };
     for (const Row& r : rows) {
         SaveDir.clear();
         TShowDirForm dialog;
-        dialog.DirectoryListBox1->SetDirectory(base);
-        int result = -1;
         QTimer::singleShot(0, [&] {
             TDirectoryListBox* list = dialog.DirectoryListBox1;
+            list->SetDirectory(base);
             for (int i = 0; i < list->count(); ++i)
                 if (TDirectoryListBox::PathOf(list->item(i)) == r.item)
                     list->setCurrentRow(i);
             list->setFocus();
             QTest::keyClick(list, Qt::Key_Return);
             QTest::qWait(50);
+            // Nor does Enter in the drive box choose.
+            dialog.DriveComboBox1->setFocus();
+            QTest::keyClick(dialog.DriveComboBox1, Qt::Key_Return);
+            QTest::qWait(20);
             if (dialog.isVisible())
                 dialog.done(-1);
         });
-        result = dialog.exec();
-        EXPECT_EQ(result, r.result) << r.name;
+        EXPECT_EQ(dialog.exec(), -1) << r.name;
         EXPECT_EQ(dialog.DirectoryListBox1->Directory(), r.directory) << r.name;
-        EXPECT_EQ(SaveDir, r.saveDir) << r.name;
+        EXPECT_EQ(SaveDir, "") << r.name;
     }
+}
+
+TEST(FetcherWindow, FolderChosenByKeyboardAlone)
+{
+    TempDir dir;
+    const QString base = QString::fromStdString(dir.Path());
+    const QString longName = "a-folder-name-far-longer-than-the-list-is-wide-" + QString(40, 'x');
+    for (const QString& n : {QString("alpha"), QString("second"), QString("sub"), longName})
+        ASSERT_TRUE(QDir(base).mkdir(n));
+    ASSERT_TRUE(QDir(base + "/sub").mkdir("inner"));
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
     SaveDir.clear();
+
+    TShowDirForm dialog;
+    TDirectoryListBox* list = dialog.DirectoryListBox1;
+    QString selectedAfterS, selectedAfterSS, openedAt, tipOfLong;
+    QTimer::singleShot(0, [&] {
+        openedAt = list->Directory();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().trimmed() == longName)
+                tipOfLong = list->item(i)->toolTip();
+        // The letters select the folder they begin, whatever its indent.
+        QTest::keyClicks(list, "s");
+        selectedAfterS = TDirectoryListBox::PathOf(list->currentItem());
+        QTest::keyClicks(list, "s");   // the same letter again: the next one
+        selectedAfterSS = TDirectoryListBox::PathOf(list->currentItem());
+        QTest::keyClick(list, Qt::Key_Return);   // opens "sub"
+        QTest::qWait(50);
+        QTest::keyClicks(list, "in");
+        QTest::keyClick(list, Qt::Key_Return);   // opens "inner"
+        QTest::qWait(50);
+        // Tab to "Выбрать"; its own key chooses.
+        QTest::keyClick(list, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    });
+    const int result = dialog.exec();
+    EXPECT_EQ(openedAt, base);   // the current folder, not the home folder
+    EXPECT_EQ(selectedAfterS, base + "/second");
+    EXPECT_EQ(selectedAfterSS, base + "/sub");
+    EXPECT_EQ(tipOfLong, base + "/" + longName);
+    EXPECT_EQ(result, mrYes);
+    EXPECT_EQ(SaveDir, dir.Path() + "/sub/inner");
+
+    // Shown again, the dialog opens in the folder chosen last; Enter on the
+    // button itself chooses too.
+    QTimer::singleShot(0, [&] {
+        openedAt = list->Directory();
+        dialog.ShowDirBtn->setFocus();
+        QTest::keyClick(dialog.ShowDirBtn, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.exec(), mrYes);
+    EXPECT_EQ(openedAt, base + "/sub/inner");
+    EXPECT_EQ(SaveDir, dir.Path() + "/sub/inner");
+    SaveDir.clear();
+    ASSERT_EQ(chdir(old), 0);
 }

@@ -250,7 +250,7 @@ TEST(Writers, AutoFiles)
         if (r.kind == 8 && r.L >= 88) {
             EXPECT_EQ(GetU16(&f[SensorOffsets]), 200);
             EXPECT_EQ(GetU16(&f[AutoLayout::Velocity]), 5920);
-            EXPECT_EQ(GetU16(&f[128]), GetU16(&body[88]));
+            EXPECT_EQ(GetU16(&f[AutoLayout::HeaderSize]), GetU16(&body[AutoBodyLayout::ThickWords]));
         }
     }
 }
@@ -261,9 +261,9 @@ TEST(Writers, AutoFlawDataPairs)
     ab.length = 3;
     ab.channels = 3;
     std::vector<uint8_t> body = ab.Make(2, 78 + 6);
-    PutU16(&body[78], 0x5A93);
-    PutU16(&body[80], 0x8D00);
-    PutU16(&body[82], 0x8C00);
+    PutU16(&body[AutoBodyLayout::FlawWords], 0x5A93);
+    PutU16(&body[AutoBodyLayout::FlawWords + 2], 0x8D00);
+    PutU16(&body[AutoBodyLayout::FlawWords + 4], 0x8C00);
     const std::vector<uint8_t> f = BuildAutoFile(2, body.data(), uint32_t(body.size()), Dir(), 1);
     const std::vector<uint8_t> data(f.begin() + 128, f.end());
     EXPECT_EQ(data, (std::vector<uint8_t> {5, 1, 5, 0, 1, 3, 250, 250, 250, 250, 250, 250, 251, 251, 251, 251, 251,

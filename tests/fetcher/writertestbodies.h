@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/resultfile.h"
+#include "fetcher/core/bodylayout.h"
 
 struct HandBody {
     uint16_t sweepStart = 100, gateStart = 500, gateLength = 300;
@@ -21,30 +22,33 @@ struct HandBody {
     // A body of L bytes: the records, then a trace of a ramp, a name, the last byte.
     std::vector<uint8_t> Make(uint32_t L) const
     {
+        namespace O = HandBodyLayout;
         std::vector<uint8_t> b(std::max<uint32_t>(L, 320), 0);
-        PutU16(&b[0], sweepStart);
-        PutU16(&b[2], gateStart);
-        PutU16(&b[4], gateLength);
-        b[6] = rangeCode, b[7] = gain, b[8] = gateLevel, b[9] = flags;
-        for (int i = 0; i < 8; ++i) {
-            b[10 + size_t(i)] = uint8_t(3 * i + 1);
-            PutU16(&b[18 + 2 * size_t(i)], uint16_t(100 * i + 5));
+        PutU16(&b[O::SweepStart], sweepStart);
+        PutU16(&b[O::GateStart], gateStart);
+        PutU16(&b[O::GateLength], gateLength);
+        b[O::RangeCode] = rangeCode, b[O::Gain] = gain, b[O::GateLevel] = gateLevel, b[O::Flags] = flags;
+        for (size_t i = 0; i < 8; ++i) {
+            b[O::TcgGains + i] = uint8_t(3 * i + 1);
+            PutU16(&b[O::TcgTimes + 2 * i], uint16_t(100 * i + 5));
         }
-        PutU16(&b[34], echoWord);
-        b[36] = tcgPoints;
-        PutU16(&b[37], prismDelay);
-        PutU16(&b[39], frequency);
-        PutU16(&b[41], velocity);
-        b[43] = angle;
-        PutU16(&b[44], probeNumber);
-        b[46] = temperature;
-        PutU16(&b[47], 150);   // AGC gate
-        PutU16(&b[49], 60);
-        b[51] = 254, b[52] = 1;
-        PutU16(&b[53], 700);   // additional gate
-        PutU16(&b[55], 80);
-        b[57] = 127, b[58] = 1, b[59] = 0x11, b[60] = 0x22;
-        const size_t trace = L > 228 ? 61 : 53;
+        PutU16(&b[O::EchoWord], echoWord);
+        b[O::TcgPoints] = tcgPoints;
+        PutU16(&b[O::PrismDelay], prismDelay);
+        PutU16(&b[O::Frequency], frequency);
+        PutU16(&b[O::Velocity], velocity);
+        b[O::ProbeAngle] = angle;
+        PutU16(&b[O::ProbeNumber], probeNumber);
+        b[O::Temperature] = temperature;
+        PutU16(&b[O::AgcGateStart], 150);
+        PutU16(&b[O::AgcGateLength], 60);
+        b[O::AgcGateLevel] = 254, b[O::AgcGateOn] = 1;
+        uint8_t* add = &b[O::AddGate];
+        PutU16(add + TrailerLayout::AddGateStart, 700);
+        PutU16(add + TrailerLayout::AddGateLength, 80);
+        add[TrailerLayout::AddGateLevel] = 127, add[TrailerLayout::AddGateOn] = 1;
+        add[TrailerLayout::Reserved] = 0x11, add[TrailerLayout::Reserved + 1] = 0x22;
+        const size_t trace = L > O::ExtendedShortMax ? O::LongTrace : O::ShortTrace;
         for (size_t i = trace; i < b.size(); ++i)
             b[i] = uint8_t(i % 200 + 1);
         b.resize(L);
@@ -63,24 +67,25 @@ struct AutoBody {
 
     std::vector<uint8_t> Make(uint8_t kind, uint32_t L) const
     {
+        namespace O = AutoBodyLayout;
         std::vector<uint8_t> b(std::max<uint32_t>(L, 100), 0);
-        PutU16(&b[0], diameter);
-        PutU16(&b[2], thickness);
-        b[4] = block;
+        PutU16(&b[O::Diameter], diameter);
+        PutU16(&b[O::Thickness], thickness);
+        b[O::Block] = block;
         const std::string place = "Шов 1", product = "Труба";
-        std::memcpy(&b[5], place.data(), place.size());
-        std::memcpy(&b[37], product.data(), product.size());
-        b[69] = temperature;
-        PutU16(&b[70], length);
-        PutU16(&b[72], uint16_t(endHour << 11 | endMinute << 5 | endSecond / 2));
-        PutU16(&b[74], uint16_t(endYear << 9 | endMonth << 5 | endDay));
-        b[76] = channels;
-        size_t first = 78;
+        std::memcpy(&b[O::Place], place.data(), place.size());
+        std::memcpy(&b[O::Product], product.data(), product.size());
+        b[O::Temperature] = temperature;
+        PutU16(&b[O::Length], length);
+        PutU16(&b[O::EndTime], uint16_t(endHour << 11 | endMinute << 5 | endSecond / 2));
+        PutU16(&b[O::EndDate], uint16_t(endYear << 9 | endMonth << 5 | endDay));
+        b[O::Channels] = channels;
+        size_t first = O::FlawWords;
         if (kind == 8) {
-            for (int s = 0; s < 4; ++s)
-                PutU16(&b[78 + 2 * size_t(s)], uint16_t(200 + s));
-            PutU16(&b[86], 5920);
-            first = 88;
+            for (size_t s = 0; s < 4; ++s)
+                PutU16(&b[O::SensorOffsets + 2 * s], uint16_t(200 + s));
+            PutU16(&b[O::Velocity], 5920);
+            first = O::ThickWords;
         }
         for (size_t i = first; i + 1 < b.size(); i += 2)
             PutU16(&b[i], kind == 8 ? uint16_t(1000 + i) : uint16_t(0x5A93 ^ (i & 0x0F)));

@@ -312,11 +312,12 @@ void InstrumentSim::Send(const std::vector<uint8_t>& bytes, bool watchHost)
     while (done < bytes.size() && !stop_) {
         size_t chunk = bytes.size() - done;
         if (baud) {
+            // A byte is there when its frame has ended (after the stop bit).
             // Send what the line would have carried by now; catch up after
             // an oversleep so the mean speed stays exact.
             const double byteTime = 10.0 / baud;
-            SleepUntil(schedule_);
-            const double late = Now() - schedule_;
+            SleepUntil(schedule_ + byteTime);
+            const double late = Now() - (schedule_ + byteTime);
             chunk = std::min(chunk, size_t(1 + (late > 0 ? late / byteTime : 0)));
         }
         if (!watched && done + chunk == bytes.size()) {

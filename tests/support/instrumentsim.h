@@ -61,7 +61,9 @@ public:
     void SetFileType(uint8_t type);
     uint8_t FileType();
     // 0: as fast as the pseudo-terminal goes; else bytes are paced at this
-    // speed, 10 bits a byte, in both directions.
+    // speed, 10 bits a byte, in both directions: a reply byte is handed over
+    // at the end of its frame, and a command byte counts as received one
+    // frame after it was sent.
     void SetBaud(unsigned baud);
     // Sends bytes unasked, as a stray byte on the line would.
     void Inject(const std::vector<uint8_t>& bytes);

@@ -1,4 +1,4 @@
-// Conditions under which a file write must fail, made in a test.
+// Conditions under which opening or writing a file must fail, made in a test.
 #pragma once
 
 #include <csignal>
