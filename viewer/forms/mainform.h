@@ -11,6 +11,7 @@
 #include "viewer/core/settings.h"
 
 class QAction;
+class QColorDialog;
 class QComboBox;
 class QFileDialog;
 class QFrame;
@@ -87,6 +88,7 @@ public:
     QPlainTextEdit* ZaklMem;
 
     QFileDialog* OpenFile;
+    QColorDialog* HDColorDialog1;
 
     // Members after the components.
     int LastCrossX = 0, LastCrossY = 0;
@@ -105,6 +107,9 @@ public:
     std::function<QStringList(const QString& folder)> RunOpenDialog;
     // Runs the print dialog PtrDlg (pages 1 to 1); true on OK. Unset: the printer's dialog.
     std::function<bool()> RunPrintDialog;
+    // Runs the colour dialog starting at `color`; true on OK with `color` the
+    // one chosen. Unset: HDColorDialog1.
+    std::function<bool(TColor& color)> RunColorDialog;
 
     // Back to the empty layout.
     void ResetView();
@@ -189,6 +194,16 @@ private:
     void BuildReportTab();
 
     void SetToolPicture(QToolButton* button, int picture);
+    // A zoom limit: the action (and so its button, menu item and short cut)
+    // disabled or enabled again, the button with its picture.
+    void SetZoomCommand(QAction* action, QToolButton* button, bool enabled, int picture);
+    void BuildColorDialog();
+    // The colour dialog from the colour chosen in it last; true on OK.
+    bool ChooseColor(TColor& chosen);
+    // Colour commands: a palette entry and the redraw of its view.
+    void SetHandColor(int entry);
+    void SetFlawColor(int entry);
+    void SetThickColor(int entry);
     // The folder step of a file that has been read.
     void FolderStep();
     void FreeHeldData();
@@ -206,4 +221,9 @@ private:
     bool reportModified_ = false;
     bool settingBox_ = false;
     bool settingReport_ = false;   // the report fields are set by the program
+    TColor dialogColor_ = 0;   // chosen last in the colour dialog; black at first
 };
+
+// Set when a reduce at the chart's minimum width has zoomed its axes out; the
+// next enlarge undoes that zoom instead of scaling the chart.
+extern bool ChartZoomedOut;
