@@ -29,6 +29,7 @@ bool TCommPort::Open(const std::string& name)
         return false;
     }
     std::memcpy(ComName, name.c_str(), name.size() + 1);
+    Unsettled = false;
     LastOpenError = OpenPort();
     // A port whose line settings did not take is no use to the protocol.
     if (LastOpenError != 0 && Handle != INVALID_HANDLE_VALUE)
@@ -68,8 +69,41 @@ bool TCommPort::ClosePort()
 
 bool TCommPort::WriteByte(uint8_t byte)
 {
+    if (Handle == INVALID_HANDLE_VALUE)
+        return false;
+    if (Unsettled)
+        Settle();
+    COMMTIMEOUTS to;
+    if (!GetCommTimeouts(Handle, &to))
+        return false;
+    // A write that cannot drain within the read's time-out has failed.
+    to.WriteTotalTimeoutMultiplier = 0;
+    to.WriteTotalTimeoutConstant = Timeout;
     DWORD written = 0;
-    return Handle != INVALID_HANDLE_VALUE && WriteFile(Handle, &byte, 1, &written, nullptr) && written == 1;
+    return SetCommTimeouts(Handle, &to) && WriteFile(Handle, &byte, 1, &written, nullptr) && written == 1;
+}
+
+void TCommPort::Settle()
+{
+    Unsettled = false;
+    const DWORD start = GetTickCount();
+    uint8_t junk[256];
+    COMMTIMEOUTS to;
+    if (!GetCommTimeouts(Handle, &to))
+        return;
+    to.ReadIntervalTimeout = MAXDWORD;
+    to.ReadTotalTimeoutMultiplier = 0;
+    to.ReadTotalTimeoutConstant = 0;
+    if (!SetCommTimeouts(Handle, &to))
+        return;
+    while (GetTickCount() - start < SettleLimit) {
+        const DWORD left = SettleLimit - (GetTickCount() - start);
+        if (!WaitCommInput(Handle, std::min<DWORD>(QuietTime, left)))
+            break;
+        DWORD read = 0;
+        if (!ReadFile(Handle, junk, sizeof junk, &read, nullptr))
+            break;
+    }
 }
 
 int TCommPort::ReadBytes(void* destination, uint32_t count)
@@ -112,6 +146,7 @@ int TCommPort::ReadBytes(void* destination, uint32_t count)
     }
     LastReadCount = read;
     ReadError = 1;
+    Unsettled = true;
     return 1;
 }
 

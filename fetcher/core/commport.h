@@ -31,6 +31,12 @@ public:
     bool Ping();
     // Discards whatever the receive queue holds.
     bool Purge();
+    // After a failed exchange a reply may still be on its way: the next
+    // write first lets the line fall quiet (Settle).
+    void MarkUnsettled() { Unsettled = true; }
+    // Reads and discards until nothing has arrived for QuietTime ms, for at
+    // most SettleLimit ms in all.
+    void Settle();
     bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE; }
     // The error code of the last Open that failed.
     DWORD OpenError() const { return LastOpenError; }
@@ -43,8 +49,11 @@ public:
     uint8_t StopBits;
     uint8_t Parity;
     HANDLE Handle;
+    uint32_t QuietTime = 500;
+    uint32_t SettleLimit = 8000;
 
 private:
+    bool Unsettled = false;
     uint32_t LastReadCount = 0;
     DWORD LastOpenError = 0;
 };

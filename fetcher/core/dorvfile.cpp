@@ -37,9 +37,11 @@ bool CDorvFile::Exchange(uint8_t command, uint8_t* reply) { return Link.Exchange
 bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value)
 {
     uint8_t echo = 0;
-    if (!Exchange(reg, &echo) || echo != reg)
-        return false;
-    return Exchange(value, &echo) && echo == value;
+    bool ok = Exchange(reg, &echo) && echo == reg;
+    ok = ok && Exchange(value, &echo) && echo == value;
+    if (!ok)
+        Link.MarkUnsettled();   // the instrument may be out of step
+    return ok;
 }
 
 bool CDorvFile::GetDeviceNumber(uint16_t* number)

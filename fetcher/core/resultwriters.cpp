@@ -6,8 +6,8 @@
 #include "common/beam.h"
 #include "common/resultfile.h"
 #include "fetcher/core/pulkres.h"
-#include "fetcher/core/safefile.h"
 #include "platform/base/messages.h"
+#include "platform/base/safefile.h"
 
 std::string SaveDir;
 std::string FilePath;

@@ -12,6 +12,7 @@ constexpr TColor clRed = 0x0000FF;
 constexpr TColor clGreen = 0x008000;
 constexpr TColor clBlue = 0xFF0000;
 
+constexpr TColor clNone = 0x1FFFFFFF;   // no colour: no picture holds it
 constexpr TColor clSystemColor = 0x80000000;
 constexpr TColor clInactiveCaptionText = 0x80000013;
 constexpr TColor clInfoBk = 0x80000018;

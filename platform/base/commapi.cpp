@@ -18,10 +18,16 @@ namespace {
 thread_local DWORD g_lastError = 0;
 DWORD g_tickOffset = 0;
 
+// What is kept of each open port: its time-outs, and whether the open
+// switched the driver's low-latency flag on (to be switched back at close).
+struct PortState {
+    COMMTIMEOUTS timeouts;
+    bool lowLatencySet = false;
+};
 // Outlives every static port object that closes its handle at exit.
 struct TimeoutTable {
     std::mutex lock;
-    std::map<HANDLE, COMMTIMEOUTS> table;
+    std::map<HANDLE, PortState> table;
 };
 TimeoutTable& Timeouts()
 {
@@ -154,14 +160,15 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void*, DWORD
     }
     // USB adapters otherwise hold each reply byte for their latency timer
     // (16 ms on many); drivers without the flag, and pseudo-terminals, refuse it.
+    PortState state;
     serial_struct serial {};
-    if (ioctl(fd, TIOCGSERIAL, &serial) == 0) {
+    if (ioctl(fd, TIOCGSERIAL, &serial) == 0 && !(serial.flags & ASYNC_LOW_LATENCY)) {
         serial.flags |= ASYNC_LOW_LATENCY;
-        ioctl(fd, TIOCSSERIAL, &serial);
+        state.lowLatencySet = ioctl(fd, TIOCSSERIAL, &serial) == 0;
     }
     {
         std::lock_guard<std::mutex> lock(Timeouts().lock);
-        Timeouts().table[fd] = COMMTIMEOUTS{};
+        Timeouts().table[fd] = state;
     }
     g_lastError = ERROR_SUCCESS;
     return fd;
@@ -171,9 +178,20 @@ BOOL CloseHandle(HANDLE handle)
 {
     if (handle < 0)
         return Fail(EBADF);
+    bool lowLatencySet = false;
     {
         std::lock_guard<std::mutex> lock(Timeouts().lock);
-        Timeouts().table.erase(handle);
+        auto it = Timeouts().table.find(handle);
+        if (it != Timeouts().table.end()) {
+            lowLatencySet = it->second.lowLatencySet;
+            Timeouts().table.erase(it);
+        }
+    }
+    // The port's own setting comes back for the next program.
+    serial_struct serial {};
+    if (lowLatencySet && ioctl(handle, TIOCGSERIAL, &serial) == 0) {
+        serial.flags &= ~ASYNC_LOW_LATENCY;
+        ioctl(handle, TIOCSSERIAL, &serial);
     }
     ioctl(handle, TIOCNXCL);
     if (close(handle) != 0)
@@ -233,7 +251,7 @@ BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts)
     auto it = Timeouts().table.find(handle);
     if (!timeouts || it == Timeouts().table.end())
         return Fail(EBADF);
-    *timeouts = it->second;
+    *timeouts = it->second.timeouts;
     return 1;
 }
 
@@ -243,7 +261,7 @@ BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts)
     auto it = Timeouts().table.find(handle);
     if (!timeouts || it == Timeouts().table.end())
         return Fail(EBADF);
-    it->second = *timeouts;
+    it->second.timeouts = *timeouts;
     return 1;
 }
 

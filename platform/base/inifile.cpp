@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "common/cp1251.h"
+#include "platform/base/safefile.h"
 
 namespace {
 std::string Trim(const std::string& s)
@@ -233,17 +233,5 @@ bool TIniFile::UpdateFile()
     std::string data;
     for (const Line& l : lines_)
         data += l.text + "\r\n";
-    const std::string temp = fileName_ + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok)
-        ok = std::rename(temp.c_str(), fileName_.c_str()) == 0;
-    if (!ok)
-        std::remove(temp.c_str());
-    return ok;
+    return WriteWholeFile(fileName_, data);
 }

@@ -27,8 +27,8 @@ public:
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
 
-    // Writes the file through a temporary file beside it that then replaces
-    // it, so a failed write leaves the old file whole. False on any failure.
+    // Writes the file whole or not at all (WriteWholeFile). False on any
+    // failure.
     bool UpdateFile();
 
 private:

@@ -24,32 +24,6 @@ int MulDiv(int a, int b, int c)
 
 }   // namespace
 
-TColor ColorToRGB(TColor color)
-{
-    if (color < clSystemColor)
-        return color & 0xFFFFFF;
-    switch (color) {
-    case clBtnFace:
-        return 0xF0F0F0;
-    case clAppWorkSpace:
-        return 0xABABAB;
-    case clInfoBk:
-        return 0xE1FFFF;
-    case clMenu:
-        return 0xF0F0F0;
-    case clInactiveCaptionText:
-        return 0x000000;
-    default:
-        return 0x000000;
-    }
-}
-
-QColor ToQColor(TColor color)
-{
-    TColor c = ColorToRGB(color);
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
 TCanvas::TCanvas() = default;
 
 TCanvas::TCanvas(QImage* image) { AttachImage(image); }
@@ -279,7 +253,7 @@ int TCanvas::TextHeight(const QString& text) const
 TColor TCanvas::Pixel(int x, int y)
 {
     if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height())
-        return clBlack;
+        return clNone;
     EndPainting();
     QRgb c = image_->pixel(x, y);
     return MakeColor(qRed(c), qGreen(c), qBlue(c));

@@ -1,7 +1,9 @@
-// A drawing surface with the class library's rules: a line leaves out its end
-// pixel, a filled rectangle its right and bottom edge, text is placed by its
-// top-left corner, colours are 0x00BBGGRR. Back ends: a QImage (screen
-// bitmaps, with bitwise XOR) and the printer (copy mode only).
+// A drawing surface on which the views' drawings rely on these rules: a line
+// from A to B leaves out the pixel at B; a filled rectangle (Left, Top, Right,
+// Bottom) covers Left..Right-1 and Top..Bottom-1, so its right and bottom edge
+// stay undrawn; text is placed by its top-left corner; colours are 0x00BBGGRR.
+// Back ends: a QImage (screen bitmaps, with bitwise XOR) and the printer (copy
+// mode only).
 #pragma once
 
 #include <QFont>
@@ -10,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/color.h"
+#include "platform/qt/syscolors.h"
 
 class QPainter;
 class QPaintDevice;
@@ -36,10 +38,6 @@ struct TFont {
 
     void SetSize(int points) { Size = points; Height = 0; }
 };
-
-// System colours resolved to fixed RGB values; other colours pass unchanged.
-TColor ColorToRGB(TColor color);
-QColor ToQColor(TColor color);
 
 class TCanvas {
 public:
@@ -74,7 +72,7 @@ public:
     int FontPixelHeight() const;
 
     TRect ClipRect() const;
-    // Colour of one pixel of an image canvas (clBlack outside or on the printer).
+    // Colour of one pixel of an image canvas; clNone outside the image or on the printer.
     TColor Pixel(int x, int y);
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }

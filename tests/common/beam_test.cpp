@@ -40,7 +40,7 @@ TEST(Beam, AngleLimits)
         {181, true, 181, 2121, 2121},   // passes the clamp, looked up as 45 deg
         {182, true, 90, 2121, 2121},
         {200, true, 90, 2121, 2121},
-        {200, false, 200, 2121, 2121},  // no clamp: still inside the table
+        {200, false, 200, 2121, 2121},  // no clamp: outside the table, looked up as 90
         {255, false, 255, 2121, 2121},
     };
     for (const auto& r : rows) {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 #include <thread>
@@ -198,4 +199,68 @@ TEST(PortOpen, AFileThatIsNoTerminalIsNotAPort)
     EXPECT_FALSE(port.Open(name));
     EXPECT_EQ(port.Handle, INVALID_HANDLE_VALUE);
     unlink(name);
+}
+
+TEST(PortOpen, LineSettingsThatDoNotTakeAreRefused)
+{
+    // A pseudo-terminal takes a call for 7 data bits and keeps 8 (the
+    // read-back finds it); parity it refuses outright.
+    struct Row {
+        const char* name;
+        uint8_t byteSize, parity;
+        DWORD error;
+    } rows[] = {{"seven data bits", 7, NOPARITY, ERROR_BAD_CONFIGURATION},
+                {"even parity", 8, EVENPARITY, ERROR_NOT_SUPPORTED}};
+    InstrumentSim sim;
+    for (const Row& r : rows) {
+        TCommPort port;
+        port.ByteSize = r.byteSize;
+        port.Parity = r.parity;
+        EXPECT_FALSE(port.Open(sim.Path())) << r.name;
+        EXPECT_EQ(port.OpenError(), r.error) << r.name;
+        EXPECT_EQ(port.Handle, INVALID_HANDLE_VALUE) << r.name;
+    }
+}
+
+TEST(PortWrite, WriteThatCannotDrainFailsAfterTheTimeout)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    TCommPort port;
+    ASSERT_TRUE(port.Open(name));
+    port.Timeout = 100;
+    // Nobody reads the far end: the output fills up and then cannot drain.
+    int written = 0;
+    Clock::time_point failedAt {};
+    for (; written < 1000000; ++written) {
+        const auto t = Clock::now();
+        if (!port.WriteByte(0x55)) {
+            failedAt = t;
+            break;
+        }
+    }
+    ASSERT_LT(written, 1000000);
+    EXPECT_GE(MsSince(failedAt), 90);
+    EXPECT_LT(MsSince(failedAt), 1000);
+    port.ClosePort();
+    close(master);
+    close(slave);
+}
+
+TEST_F(PortTest, InstrumentIgnoresAByteSentBeforeTheEchoWentOut)
+{
+    sim.SetFaults(SimFaults {});
+    // Two commands in one write: the second goes before the first's reply.
+    const uint8_t both[2] = {0x2B, 0x2C};
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(port.Handle, both, 2, &written, nullptr));
+    uint8_t reply[2] = {};
+    EXPECT_EQ(port.ReadBytes(reply, 2), 1);
+    EXPECT_EQ(port.LastRead(), 1u);
+    EXPECT_EQ(sim.EarlyBytes(), 1u);
+    // A host that waits for each reply is answered.
+    EXPECT_TRUE(port.Exchange(0x2C, reply));
+    EXPECT_EQ(reply[0], 1234 >> 8);
+    EXPECT_EQ(sim.EarlyBytes(), 1u);
 }

@@ -7,7 +7,7 @@
 #include "platform/base/messages.h"
 #include "support/fixtures/filebytes.h"
 #include "support/instrumentsim.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 #include "viewer/reader/resultreader.h"
 #include "writertestbodies.h"
 
@@ -53,8 +53,7 @@ TEST(CrossCheck, WrittenFilesPassTheReader)
             ab.length = uint16_t(c.kind == 2 ? (c.L - 78) / 2 : (c.L - 96) / 8 * 2);
             body = ab.Make(c.kind, c.L);
         }
-        SimFile& f = sim.AddFile(c.kind, body);
-        f.day = uint8_t(next[c.kind] % 28 + 1);
+        sim.AddFile(c.kind, body, [&](SimFile& f) { f.day = uint8_t(next[c.kind] % 28 + 1); });
         const uint16_t index = next[c.kind]++;
         const bool hand = c.kind == 1 || c.kind == 4;
         ASSERT_EQ(hand ? SaveHandFile(c.kind, index) : SaveAutoFile(c.kind, index), 0) << int(c.kind) << " " << c.L;

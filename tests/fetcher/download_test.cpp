@@ -8,7 +8,7 @@
 #include "fetcher/core/pulkres.h"
 #include "platform/base/messages.h"
 #include "support/instrumentsim.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 #include "writertestbodies.h"
 
 namespace {
@@ -46,7 +46,7 @@ struct DownloadTest : ::testing::Test {
     void AddHand(uint8_t kind, int n)
     {
         for (int i = 0; i < n; ++i)
-            sim.AddFile(kind, HandBody().Make(193)).day = uint8_t(i + 1);
+            sim.AddFile(kind, HandBody().Make(193), [&](SimFile& f) { f.day = uint8_t(i + 1); });
     }
 };
 }   // namespace
@@ -130,7 +130,7 @@ TEST_F(DownloadTest, SkippedFilesAndTheirLimit)
 {
     AddHand(1, 7);
     for (int i : {1, 2, 3, 5})
-        sim.File(1, size_t(i)).shortBy = 3;
+        sim.ChangeFile(1, size_t(i), [&](SimFile& f) { f.shortBy = 3; });
     Connect();
     view.ticked = {1};
     DownloadClick(link, view);
@@ -157,8 +157,8 @@ TEST_F(DownloadTest, SkippedFilesAndTheirLimit)
 TEST_F(DownloadTest, StaleByteAfterAFailedFileDoesNotSpoilTheNext)
 {
     AddHand(1, 3);
-    sim.File(1, 0).staleAfterClose = true;
-    sim.File(1, 1).shortBy = 10;
+    sim.ChangeFile(1, 0, [&](SimFile& f) { f.staleAfterClose = true; });
+    sim.ChangeFile(1, 1, [&](SimFile& f) { f.shortBy = 10; });
     Connect();
     view.ticked = {1};
     DownloadClick(link, view);
@@ -179,4 +179,59 @@ TEST_F(DownloadTest, ClosingTheWindowEntersTheFolder)
     ASSERT_NE(getcwd(now, sizeof now), nullptr);
     EXPECT_EQ(std::string(now), dir.Path());
     ASSERT_EQ(chdir(old), 0);
+}
+
+TEST_F(DownloadTest, ReplyLaterThanTheTimeOutCostsOnlyItsFile)
+{
+    // Each row: the command whose reply comes 100 ms after the wait ran out.
+    struct Row {
+        const char* name;
+        uint8_t command;
+        std::vector<std::string> texts;
+    } rows[] = {
+        {"select status", 0x23, {"Read 0x23 Err", "Файл  № 0 пропущен", "Сохранено 2 файлов"}},
+        {"block length", 0x26, {"Файл  № 0 пропущен", "Сохранено 2 файлов"}},
+        {"directory block", 0x28, {"Файл  № 0 пропущен", "Сохранено 2 файлов"}},
+        {"close", 0x25, {"Can`t close file rez= 65535", "Сохранено 3 файлов"}},
+    };
+    AddHand(1, 3);
+    Connect();
+    view.ticked = {1};
+    for (const Row& r : rows) {
+        SimFaults f;
+        f.slowCommand = r.command;
+        f.slowMs = Device.Link.Timeout + 100;
+        f.slowTimes = 1;
+        sim.SetFaults(f);
+        messages.Clear();
+        ErrorCount = 0;
+        DownloadClick(link, view);
+        EXPECT_EQ(messages.Texts(), r.texts) << r.name;
+    }
+    EXPECT_EQ(sim.EarlyBytes(), 0u);
+}
+
+TEST_F(DownloadTest, LateCountReplySpoilsOnlyItsCount)
+{
+    AddHand(1, 2);
+    AddHand(4, 3);
+    sim.AddFile(8, AutoBody().Make(8, 138));
+    SimFaults f;
+    f.slowCommand = 0x29;   // the first count asked for: manual flaw detector
+    f.slowMs = Device.Link.Timeout + 100;
+    f.slowTimes = 1;
+    sim.SetFaults(f);
+    ConnectClick(link, view);
+    ASSERT_EQ(Connected, 1);
+    EXPECT_EQ(link.HFlawDetFiles, 0);
+    EXPECT_EQ(link.HThickFiles, 3);
+    EXPECT_EQ(link.AThickFiles, 1);
+    EXPECT_EQ(link.AFlawDetFiles, 0);
+    EXPECT_TRUE(link.CountsFailed);
+    // Asked again, every count is right.
+    messages.Clear();
+    ConnectClick(link, view);
+    EXPECT_EQ(link.HFlawDetFiles, 2);
+    EXPECT_EQ(link.AllFiles, 6);
+    EXPECT_TRUE(messages.shown.empty());
 }

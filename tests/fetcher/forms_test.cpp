@@ -13,7 +13,7 @@
 #include "fetcher/forms/mainform.h"
 #include "platform/base/messages.h"
 #include "support/instrumentsim.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 #include "writertestbodies.h"
 
 namespace {
@@ -52,9 +52,9 @@ TEST(FetcherWindow, ConnectTickDownload)
     silent1.SetFaults(quiet);
     instrument.SetDeviceNumber(1234);
     for (int i = 0; i < 4; ++i)
-        instrument.AddFile(1, HandBody().Make(316)).day = uint8_t(i + 1);
+        instrument.AddFile(1, HandBody().Make(316), [&](SimFile& f) { f.day = uint8_t(i + 1); });
     for (int i = 0; i < 3; ++i)
-        instrument.AddFile(8, AutoBody().Make(8, 138)).day = uint8_t(i + 10);
+        instrument.AddFile(8, AutoBody().Make(8, 138), [&](SimFile& f) { f.day = uint8_t(i + 10); });
     instrument.AddFile(2, AutoBody().Make(2, 280));
     SimPorts ports({"/dev/nosuchtty", silent1.Path(), instrument.Path()});
     Device.Link.Timeout = 150;
@@ -202,7 +202,7 @@ TEST(FetcherWindow, SkipLimitClosesAfterTheRun)
     VisibilityMessages messages;
     InstrumentSim instrument;
     for (int i = 0; i < 7; ++i)
-        instrument.AddFile(4, HandBody().Make(193)).shortBy = i < 5 ? 2 : 0;
+        instrument.AddFile(4, HandBody().Make(193), [&](SimFile& f) { f.shortBy = i < 5 ? 2 : 0; });
     SimPorts ports({instrument.Path()});
     Device.Link.Timeout = 150;
     Connected = 0;

@@ -76,8 +76,9 @@ TEST_F(ProtocolTest, BodiesOfEveryBlockShape)
 
 TEST_F(ProtocolTest, DirectoryRecordFields)
 {
-    SimFile& f = sim.AddFile(1, Body(10));
-    f.day = 5, f.month = 3, f.year = 4, f.hour = 11, f.minute = 17, f.second = 56;
+    sim.AddFile(1, Body(10), [](SimFile& f) {
+        f.day = 5, f.month = 3, f.year = 4, f.hour = 11, f.minute = 17, f.second = 56;
+    });
     ASSERT_TRUE(dev.OpenFile(1, 0, 1));
     EXPECT_EQ(dev.DirRecord.FileDate, 0x0865);
     EXPECT_EQ(dev.DirRecord.FileTime, 0x5A3C);
@@ -89,7 +90,7 @@ TEST_F(ProtocolTest, DirectoryRecordFields)
 TEST_F(ProtocolTest, ShortDirectoryBlockLeavesNothingOfThePreviousRecord)
 {
     sim.AddFile(1, Body(400));
-    sim.AddFile(1, Body(20)).dirSize = 10;
+    sim.AddFile(1, Body(20), [&](SimFile& f) { f.dirSize = 10; });
     ASSERT_TRUE(dev.OpenFile(1, 0, 1));
     EXPECT_EQ(dev.DirRecord.BodyLength, 400u);
     ASSERT_TRUE(dev.OpenFile(1, 1, 1));
@@ -131,9 +132,10 @@ TEST(ProtocolFailures, OpenFileRefusals)
     };
     for (const Row& r : rows) {
         InstrumentSim sim;
-        SimFile& f = sim.AddFile(1, Body(50));
-        f.selectStatus = r.status;
-        f.dirLengthZero = r.dirZero;
+        sim.AddFile(1, Body(50), [&](SimFile& f) {
+            f.selectStatus = r.status;
+            f.dirLengthZero = r.dirZero;
+        });
         SimFaults faults;
         faults.wrongEchoFor = r.wrongEcho;
         faults.noAnswerTo = r.noAnswer;
@@ -196,8 +198,8 @@ TEST_F(ProtocolTest, ReadDataBeforeOpenFileSendsNothing)
 
 TEST_F(ProtocolTest, TruncatedBodyIsNotCountedWhole)
 {
-    sim.AddFile(1, Body(513)).shortBy = 1;
-    sim.AddFile(1, Body(300)).shortBy = 44;   // last block sends nothing
+    sim.AddFile(1, Body(513), [&](SimFile& f) { f.shortBy = 1; });
+    sim.AddFile(1, Body(300), [&](SimFile& f) { f.shortBy = 44; });   // last block sends nothing
     for (uint16_t i = 0; i < 2; ++i) {
         ASSERT_TRUE(dev.OpenFile(1, i, 1));
         std::vector<uint8_t> body(dev.DirRecord.BodyLength);
@@ -209,7 +211,7 @@ TEST_F(ProtocolTest, TruncatedBodyIsNotCountedWhole)
 
 TEST_F(ProtocolTest, BodyLongerThanTheBufferIsNotStored)
 {
-    sim.AddFile(1, Body(600)).bodyLengthField = 300;
+    sim.AddFile(1, Body(600), [&](SimFile& f) { f.bodyLengthField = 300; });
     ASSERT_TRUE(dev.OpenFile(1, 0, 1));
     ASSERT_EQ(dev.DirRecord.BodyLength, 300u);
     std::vector<uint8_t> buf(300 + 64, 0xEE);
@@ -231,7 +233,7 @@ TEST_F(ProtocolTest, AfterAFullBlockAnotherIsAlwaysAskedFor)
 
 TEST_F(ProtocolTest, StaleByteIsDiscardedBeforeTheNextCommand)
 {
-    sim.AddFile(1, Body(5)).staleAfterClose = true;
+    sim.AddFile(1, Body(5), [&](SimFile& f) { f.staleAfterClose = true; });
     sim.AddFile(1, Body(7));
     ASSERT_TRUE(dev.OpenFile(1, 0, 1));
     std::vector<uint8_t> body(5);

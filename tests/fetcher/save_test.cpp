@@ -1,7 +1,6 @@
 // The writers fetching records from the simulated instrument into a folder.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "common/resultfile.h"
 #include "fetcher/core/pulkres.h"
@@ -9,7 +8,8 @@
 #include "platform/base/messages.h"
 #include "support/fixtures/filebytes.h"
 #include "support/instrumentsim.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
+#include "support/writeconditions.h"
 #include "writertestbodies.h"
 
 namespace {
@@ -60,17 +60,17 @@ TEST_F(SaveTest, EveryKindIsWrittenAsItsResultFile)
     const uint32_t autoSizes[] = {1, 255, 257, 278, 280, 511, 513, 78 + 2 * 3000 + 2};
     for (uint8_t kind : {uint8_t(1), uint8_t(4)})
         for (uint32_t L : handSizes)
-            sim.AddFile(kind, hb.Make(L)).day = uint8_t(L % 28 + 1);
+            sim.AddFile(kind, hb.Make(L), [&](SimFile& f) { f.day = uint8_t(L % 28 + 1); });
     for (uint8_t kind : {uint8_t(2), uint8_t(8)}) {
         ab.length = kind == 2 ? 3000 : 1500;
         for (uint32_t L : autoSizes)
-            sim.AddFile(kind, ab.Make(kind, L)).day = uint8_t(L % 28 + 1);
+            sim.AddFile(kind, ab.Make(kind, L), [&](SimFile& f) { f.day = uint8_t(L % 28 + 1); });
     }
     for (uint8_t kind : {uint8_t(1), uint8_t(4), uint8_t(2), uint8_t(8)}) {
         const bool automatic = kind == 2 || kind == 8;
         for (uint16_t i = 0; i < 8; ++i) {
             ASSERT_EQ(automatic ? SaveAutoFile(kind, i) : SaveHandFile(kind, i), 0) << int(kind) << " " << i;
-            const SimFile& f = sim.File(kind, i);
+            const SimFile f = sim.File(kind, i);
             const std::string path = PathOf(ResultKindOfDevice(kind), i, f);
             EXPECT_EQ(FilePath, path);
             const std::vector<uint8_t> expected =
@@ -110,10 +110,11 @@ TEST_F(SaveTest, RefusedRecords)
     for (const Row& r : rows) {
         for (uint8_t kind : {uint8_t(1), uint8_t(2)}) {
             InstrumentSim s;
-            SimFile& f = s.AddFile(kind, Filler(300, 3));
-            f.bodyLengthField = r.bodyLength;
-            f.shortBy = r.shortBy;
-            f.selectStatus = r.status;
+            s.AddFile(kind, Filler(300, 3), [&](SimFile& f) {
+                f.bodyLengthField = r.bodyLength;
+                f.shortBy = r.shortBy;
+                f.selectStatus = r.status;
+            });
             ASSERT_TRUE(Device.OpenPort(s.Path()));
             Device.Link.Timeout = 150;
             messages.Clear();
@@ -155,16 +156,12 @@ TEST_F(SaveTest, FailedWriteKeepsTheEarlierFile)
 
     // The disk fills up 100 bytes into the next file.
     hb.gain = 1;
-    sim.File(1, 0).body = hb.Make(316);
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 100;
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int result = SaveHandFile(1, 0);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    sim.ChangeFile(1, 0, [&](SimFile& f) { f.body = hb.Make(316); });
+    int result;
+    {
+        FileSizeLimit diskFull(100);
+        result = SaveHandFile(1, 0);
+    }
 
     EXPECT_EQ(result, -1);
     EXPECT_EQ(messages.Texts(), std::vector<std::string> {Pulkres::_notopen + path});
@@ -178,7 +175,7 @@ TEST_F(SaveTest, CompleteNewFileReplacesTheEarlierOne)
     sim.AddFile(4, hb.Make(193));
     ASSERT_EQ(SaveHandFile(4, 0), 0);
     hb.gain = 7;
-    sim.File(4, 0).body = hb.Make(193);
+    sim.ChangeFile(4, 0, [&](SimFile& f) { f.body = hb.Make(193); });
     ASSERT_EQ(SaveHandFile(4, 0), 0);
     EXPECT_EQ(ReadFileBytes(FilePath)[HandLayout::Gain], 7);
     EXPECT_EQ(dir.Names().size(), 1u);
@@ -205,4 +202,42 @@ TEST_F(SaveTest, LongFolderIsNeitherOverrunNorCut)
     ASSERT_EQ(SaveHandFile(1, 0), 0);
     EXPECT_EQ(FilePath, folder + "/00050304.dhn");
     EXPECT_EQ(ReadFileBytes(FilePath).size(), 252u);
+}
+
+TEST_F(SaveTest, EarlierFileThatMayNotBeWrittenIsRefusedAndKept)
+{
+    sim.AddFile(1, HandBody().Make(193));
+    const std::string path = dir.Path() + "/00050304.dhn";
+    WriteFileBytes(path, Bytes {'o', 'l', 'd'});
+    chmod(path.c_str(), 0444);
+    chmod(dir.Path().c_str(), 0777);
+    int result;
+    {
+        AsUnprivilegedUser user;
+        result = SaveHandFile(1, 0);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {Pulkres::_notopen + path});
+    EXPECT_EQ(ReadFileBytes(path), (Bytes {'o', 'l', 'd'}));
+    EXPECT_EQ(dir.Names(), std::vector<std::string> {"00050304.dhn"});
+}
+
+TEST_F(SaveTest, LinkedEarlierFileHasItsTargetReplaced)
+{
+    sim.AddFile(8, AutoBody().Make(8, 138));
+    TempDir elsewhere;
+    const std::string target = elsewhere.Path() + "/kept.dtm";
+    WriteFileBytes(target, Bytes {'o', 'l', 'd'});
+    chmod(target.c_str(), 0640);
+    const std::string path = dir.Path() + "/00050304.dtm";
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    ASSERT_EQ(SaveAutoFile(8, 0), 0);
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    const SimFile f = sim.File(8, 0);
+    EXPECT_EQ(ReadFileBytes(target), BuildAutoFile(8, f.body.data(), uint32_t(f.body.size()), DirOf(f), 4321));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(elsewhere.Names(), std::vector<std::string> {"kept.dtm"});
 }

@@ -229,6 +229,18 @@ TEST(Canvas, SystemColoursResolveToFixedValues)
     EXPECT_EQ(b.Canvas()->Pixel(1, 1), 0xABABABu);
 }
 
+TEST(Canvas, PixelOutsideTheImageIsNoColour)
+{
+    TBitmap b(3, 2);
+    b.Canvas()->BrushColor = clBlack;
+    b.Canvas()->FillClip();
+    for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {3, 0}, {0, 2}, {100, 100}})
+        EXPECT_EQ(b.Canvas()->Pixel(x, y), clNone) << x << ',' << y;
+    EXPECT_EQ(b.Canvas()->Pixel(2, 1), clBlack);
+    TPrinter p;
+    EXPECT_EQ(p.Canvas()->Pixel(0, 0), clNone);
+}
+
 TEST(Printer, PdfJobWithPagesAndTextKeepsFontBetweenJobs)
 {
     QTemporaryDir dir;

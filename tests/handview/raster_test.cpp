@@ -120,6 +120,19 @@ TEST(Glyphs, LoadedFromBlackPixels)
         EXPECT_EQ(v.Glyphs[7][i], i == 1 * 7 + 0 ? 3 : 0) << i;
 }
 
+// A work bitmap smaller than a glyph: what lies outside it is no ink.
+TEST(Glyphs, OutsideTheBitmapIsNoInk)
+{
+    TViewHDef v;
+    TBitmap b(2, 3);
+    b.Canvas()->BrushColor = clBlack;
+    b.Canvas()->FillClip();
+    v.LoadGlyph(7, b);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 7; ++j)
+            EXPECT_EQ(v.Glyphs[7][i * 7 + j], i < 2 && j < 3 ? 3 : 0) << i << ',' << j;
+}
+
 TEST(Glyphs, CharactersShowTheirShapes)
 {
     struct Case {

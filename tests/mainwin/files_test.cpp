@@ -4,6 +4,7 @@
 #include "common/cp1251.h"
 #include "mainwinfixture.h"
 #include "platform/qt/actionpictures.h"
+#include "support/writeconditions.h"
 
 namespace {
 using Labels = std::vector<QLabel*>;
@@ -493,10 +494,12 @@ TEST_F(MainWindowTest, ClosingTheWindowFreesTheDataAndSavesTheSettings)
 TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSaySo)
 {
     TMainForm* f = Create();
-    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(startDir + "/dorv.ini.tmp")));
     ASSERT_TRUE(QFile(QString::fromStdString(startDir + "/dorv.ini")).open(QIODevice::WriteOnly));
     f->show();
-    f->close();
+    {
+        FileSizeLimit diskFull(5);
+        f->close();
+    }
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, Dorvres::_ininotopend);
 }

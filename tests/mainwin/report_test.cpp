@@ -6,6 +6,7 @@
 #include "platform/base/messages.h"
 #include "platform/base/numberformat.h"
 #include "support/fixtures/filebytes.h"
+#include "support/writeconditions.h"
 #include "viewer/core/report.h"
 #include "viewer/res/dorvres.h"
 
@@ -124,7 +125,7 @@ TEST(Report, SavedFileIsCp1251WithCrLfAndRoundTripsByteForByte)
     const std::string expected =
         Utf8ToCp1251("Протокол №:12\r\nОбъект:Труба\r\nДефектоскопист:Смена 2\r\nЗаключение:Годен\r\nБез замечаний\r\n");
     EXPECT_EQ(Raw(d + "/0312.ztm"), expected);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(d + "/0312.ztm.tmp")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"0312.ztm"});
 
     ReportFields back;
     ASSERT_TRUE(LoadReportFile(d + "/0312.dtm", c, &back));
@@ -164,9 +165,11 @@ TEST(Report, FailedSaveShowsTheMessageAndKeepsTheOldReport)
     EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
 
     WriteRaw(d + "/0103.zhn", "old report");
-    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(d + "/0103.zhn.tmp")));
     messages.Clear();
-    EXPECT_FALSE(SaveReportFile(d + "/0103.dhn", {"1", "", "", {}}, c));
+    {
+        FileSizeLimit diskFull(5);
+        EXPECT_FALSE(SaveReportFile(d + "/0103.dhn", {"1", "", "", {}}, c));
+    }
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(Raw(d + "/0103.zhn"), "old report");
 

@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
 
 #include "common/cp1251.h"
 #include "mainwinfixture.h"
+#include "support/writeconditions.h"
 
 namespace {
 std::string Raw(const std::string& path)
@@ -209,11 +211,13 @@ TEST_F(MainWindowTest, FailedReportSaveShowsTheMessage)
 {
     TMainForm* f = Create();
     Open(Auto("a.dau"));
-    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dataDir + "/a.zau.tmp")));
     f->ResToolBtn->click();
     Type(f->ProtEdt, "1");
     messages.Clear();
-    f->ResToolBtn->click();
+    {
+        FileSizeLimit diskFull(5);
+        f->ResToolBtn->click();
+    }
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + dataDir + "/a.zau" + Dorvres::_notopen);
     EXPECT_EQ(messages.shown[1].caption, "ERROR");
@@ -295,5 +299,61 @@ TEST_F(MainWindowTest, ConclusionLinesAreTheMemosLines)
         f->LoadReport(f->ShownFile());
         f->SaveReport(f->ShownFile());
         EXPECT_EQ(Raw(dataDir + "/a.zau"), text) << r.tail;
+    }
+}
+
+// Whatever became of the first question (No, or a Yes whose save failed),
+// typing in any field afterwards is noticed by the next switch.
+TEST_F(MainWindowTest, EditsAfterAnAnsweredQuestionAreNoticed)
+{
+    enum Field { Memo, Line };
+    enum First { NoAtCancelledOpen, NoAtFailedSwitch, YesSaveFails };
+    const struct { First first; Field field; } rows[] = {
+        {NoAtCancelledOpen, Memo}, {NoAtFailedSwitch, Memo}, {YesSaveFails, Memo},
+        {NoAtCancelledOpen, Line}, {NoAtFailedSwitch, Line}, {YesSaveFails, Line},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "first " << r.first << " field " << r.field);
+        [&] {
+            TMainForm* f = Create();
+            const std::string a = Hand("a.dhn"), b = Auto("b.dau");
+            QDir(QString::fromStdString(dataDir + "/b.zau")).removeRecursively();
+            QFile::remove(QString::fromStdString(dataDir + "/b.zau"));
+            Open(a);
+            Open(b);
+            f->ResToolBtn->click();
+            QWidget* field = r.field == Memo ? static_cast<QWidget*>(f->ZaklMem) : f->DefEdt;
+            Type(field, "x");
+            messages.Clear();
+            switch (r.first) {
+            case NoAtCancelledOpen:
+                messages.answers.push_back(mrNo);
+                Open("");
+                break;
+            case NoAtFailedSwitch:
+                messages.answers.push_back(mrNo);
+                f->FileNameBox->setEditText(QString::fromStdString(dataDir + "/b.da"));
+                QTest::keyClicks(f->FileNameBox->lineEdit(), "x");
+                break;
+            case YesSaveFails:
+                // A folder in the report's place: the save is refused.
+                ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dataDir + "/b.zau")));
+                Open("");
+                break;
+            }
+            ASSERT_GE(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+            EXPECT_FALSE(QFileInfo(QString::fromStdString(dataDir + "/b.zau")).isFile());
+            ASSERT_TRUE(Shown(f->ResTbCtl));
+
+            Type(field, "y");
+            messages.Clear();
+            messages.answers.push_back(mrNo);
+            Pick(0);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+            EXPECT_EQ(CurrentFile, a);
+        }();
+        DestroyForms();
     }
 }

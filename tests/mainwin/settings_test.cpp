@@ -9,6 +9,7 @@
 #include "viewer/core/settings.h"
 #include "viewer/core/viewerglobals.h"
 #include "viewer/res/dorvres.h"
+#include "support/writeconditions.h"
 
 namespace {
 void WriteText(const std::string& path, const std::string& utf8)
@@ -141,13 +142,15 @@ TEST(Settings, FailuresShowTheMessage)
     EXPECT_FALSE(SaveSettingsFile("viewdorv"));
     ASSERT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_ininotopend});
 
-    // The file exists but the new one cannot be written beside it: the old one stays whole.
+    // The file exists but the disk fills up while the new one is written: the old one stays whole.
     WriteText(cwd + "/dorv.ini", "[Files]\nDataDir=old\n");
-    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(cwd + "/dorv.ini.tmp")));
     LoadSettingsFile(cwd, "");
     DataDir = "new";
     messages.Clear();
-    EXPECT_FALSE(SaveSettingsFile("viewdorv"));
+    {
+        FileSizeLimit diskFull(5);
+        EXPECT_FALSE(SaveSettingsFile("viewdorv"));
+    }
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_ininotopend});
     EXPECT_EQ(ReadText(cwd + "/dorv.ini"), "[Files]\nDataDir=old\n");
 }

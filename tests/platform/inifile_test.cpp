@@ -1,9 +1,12 @@
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
 #include "platform/base/inifile.h"
 #include "support/fixtures/filebytes.h"
+#include "support/writeconditions.h"
 
 namespace {
 std::string Path(const QTemporaryDir& dir, const char* name) { return dir.filePath(name).toStdString(); }
@@ -100,12 +103,31 @@ TEST(IniFile, FailedWriteLeavesTheOldFile)
     ini.WriteString("Files", "DataDir", "x");
     EXPECT_FALSE(ini.UpdateFile());
 
-    // A directory where the temporary file should go.
+    // The disk fills up while the file is written.
     const std::string path2 = Path(dir, "b.ini");
     WriteText(path2, "[Files]\nDataDir=old\n");
-    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path2 + ".tmp")));
     TIniFile ini2(path2);
     ini2.WriteString("Files", "DataDir", "new");
-    EXPECT_FALSE(ini2.UpdateFile());
+    {
+        FileSizeLimit limit(5);
+        EXPECT_FALSE(ini2.UpdateFile());
+    }
     EXPECT_EQ(ReadText(path2), "[Files]\nDataDir=old\n");
+}
+
+TEST(IniFile, LinkedFileIsWrittenThroughWithItsPermissions)
+{
+    QTemporaryDir dir;
+    const std::string target = Path(dir, "shared.ini"), link = Path(dir, "dorv.ini");
+    WriteText(target, "[Files]\nDataDir=old\n");
+    chmod(target.c_str(), 0600);
+    ASSERT_EQ(symlink("shared.ini", link.c_str()), 0);
+    TIniFile ini(link);
+    ini.WriteString("Files", "DataDir", "new");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(ReadText(target), "[Files]\r\nDataDir=new\r\n");
+    EXPECT_EQ(QFileInfo(QString::fromStdString(link)).isSymLink(), true);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

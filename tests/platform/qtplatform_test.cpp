@@ -1,30 +1,43 @@
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 #include "platform/qt/actionpictures.h"
+#include "platform/qt/canvas.h"
 #include "platform/qt/syscolors.h"
 
-TEST(SysColors, PlainAndSystemColours)
+// One meaning for the system colours: the fixed values the views draw with,
+// whatever the desktop palette says; the canvas and the colour commands
+// (which read colours back with FromQColor) share it.
+TEST(SysColors, FixedSystemValuesSharedWithTheCanvas)
 {
-    QPalette pal;
-    pal.setColor(QPalette::Mid, QColor(1, 2, 3));
-    pal.setColor(QPalette::Button, QColor(4, 5, 6));
-    pal.setColor(QPalette::ToolTipBase, QColor(7, 8, 9));
-    pal.setColor(QPalette::Midlight, QColor(10, 11, 12));
-    pal.setColor(QPalette::Window, QColor(13, 14, 15));
-    const struct { TColor color; QColor expected; } rows[] = {
-        {0x0000FF, QColor(255, 0, 0)},
-        {0xFF0000, QColor(0, 0, 255)},
-        {0xC5B4B1, QColor(0xB1, 0xB4, 0xC5)},
-        {clAppWorkSpace, QColor(1, 2, 3)},
-        {clBtnFace, QColor(4, 5, 6)},
-        {clInfoBk, QColor(7, 8, 9)},
-        {clInactiveCaptionText, QColor(10, 11, 12)},
-        {clMenu, QColor(13, 14, 15)},
+    const QPalette saved = QGuiApplication::palette();
+    QPalette odd;
+    for (auto role : {QPalette::Mid, QPalette::Button, QPalette::ToolTipBase, QPalette::Window})
+        odd.setColor(role, QColor(1, 2, 3));
+    QGuiApplication::setPalette(odd);
+    const struct { TColor color; TColor rgb; } rows[] = {
+        {0x0000FF, 0x0000FF},
+        {0xC5B4B1, 0xC5B4B1},
+        {0x01C5B4B1, 0xC5B4B1},   // stray high byte below the system range
+        {clAppWorkSpace, 0xABABAB},
+        {clBtnFace, 0xF0F0F0},
+        {clMenu, 0xF0F0F0},
+        {clInfoBk, 0xE1FFFF},
+        {clInactiveCaptionText, 0x000000},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(ToQColor(r.color, pal), r.expected) << std::hex << r.color;
+    TBitmap bitmap(4, 1);
+    for (const auto& r : rows) {
+        EXPECT_EQ(ColorToRGB(r.color), r.rgb) << std::hex << r.color;
+        EXPECT_EQ(FromQColor(ToQColor(r.color)), r.rgb) << std::hex << r.color;
+        bitmap.Canvas()->BrushColor = r.color;
+        bitmap.Canvas()->FillRect(TRect{0, 0, 4, 1});
+        EXPECT_EQ(FromQColor(bitmap.Image().pixelColor(2, 0)), r.rgb) << std::hex << r.color;
+        EXPECT_EQ(bitmap.Canvas()->Pixel(2, 0), r.rgb) << std::hex << r.color;
+    }
     EXPECT_EQ(FromQColor(QColor(0x12, 0x34, 0x56)), 0x563412u);
+    QGuiApplication::setPalette(saved);
 }
 
 TEST(ActionPictures, ThirtyFivePicturesAndGreyedPairs)

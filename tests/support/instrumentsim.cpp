@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -70,19 +71,26 @@ void InstrumentSim::SetDeviceNumber(uint16_t number)
     deviceNumber_ = number;
 }
 
-SimFile& InstrumentSim::AddFile(uint8_t kind, std::vector<uint8_t> body)
+void InstrumentSim::AddFile(uint8_t kind, std::vector<uint8_t> body, const std::function<void(SimFile&)>& edit)
 {
+    SimFile f;
+    f.body = std::move(body);
+    if (edit)
+        edit(f);
     std::lock_guard<std::mutex> l(lock_);
-    auto& v = files_[kind];
-    v.push_back(SimFile {});
-    v.back().body = std::move(body);
-    return v.back();
+    files_[kind].push_back(std::move(f));
 }
 
-SimFile& InstrumentSim::File(uint8_t kind, size_t index)
+SimFile InstrumentSim::File(uint8_t kind, size_t index)
 {
     std::lock_guard<std::mutex> l(lock_);
     return files_[kind].at(index);
+}
+
+void InstrumentSim::ChangeFile(uint8_t kind, size_t index, const std::function<void(SimFile&)>& edit)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    edit(files_[kind].at(index));
 }
 
 void InstrumentSim::SetCountOverride(uint8_t kind, int count)
@@ -115,7 +123,13 @@ void InstrumentSim::SetBaud(unsigned baud)
     baud_ = baud;
 }
 
-void InstrumentSim::Inject(const std::vector<uint8_t>& bytes) { Send(bytes); }
+void InstrumentSim::Inject(const std::vector<uint8_t>& bytes) { Send(bytes, false); }
+
+uint64_t InstrumentSim::EarlyBytes()
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return earlyBytes_;
+}
 
 std::vector<uint8_t> InstrumentSim::Received()
 {
@@ -157,25 +171,34 @@ void InstrumentSim::Run()
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        for (ssize_t i = 0; i < n && !stop_; ++i)
-            Handle(buf[i]);
+        // A byte read together with one that got a reply was sent before
+        // that reply went out.
+        bool replied = false;
+        for (ssize_t i = 0; i < n && !stop_; ++i) {
+            if (replied || earlyPending_ > 0) {
+                if (!replied)
+                    --earlyPending_;
+                std::lock_guard<std::mutex> l(lock_);
+                received_.push_back(buf[i]);
+                ++earlyBytes_;
+                continue;
+            }
+            replied = Handle(buf[i]);
+        }
     }
 }
 
-void InstrumentSim::Handle(uint8_t b)
+bool InstrumentSim::Handle(uint8_t b)
 {
     std::vector<uint8_t> reply;
     unsigned delayMs = 0;
+    unsigned baud = 0;
     {
         std::lock_guard<std::mutex> l(lock_);
         received_.push_back(b);
-        if (baud_) {
-            // The command byte itself takes its time on the line.
-            const double byteTime = 10.0 / baud_;
-            schedule_ = std::max(schedule_, Now()) + byteTime;
-        }
+        baud = baud_;
         if (faults_.silent)
-            return;
+            return false;
         auto answer = [&](uint8_t r) { reply.push_back(r); };
         if (faults_.slowCommand == int(b) && pendingRegister_ < 0 && faults_.slowTimes != 0) {
             delayMs = faults_.slowMs;
@@ -195,7 +218,7 @@ void InstrumentSim::Handle(uint8_t b)
             pendingRegister_ = -1;
             answer(b);
         } else if (faults_.noAnswerTo == int(b)) {
-            return;
+            return false;
         } else if (b >= 0x80 && b <= 0x83) {
             if (faults_.wrongEchoFor == int(b) && faults_.wrongEchoTimes != 0) {
                 if (faults_.wrongEchoTimes > 0)
@@ -263,12 +286,18 @@ void InstrumentSim::Handle(uint8_t b)
             }
         }
     }
+    if (baud) {
+        // The command byte itself takes its time on the line.
+        std::lock_guard<std::mutex> l(sendLock_);
+        schedule_ = std::max(schedule_, Now()) + 10.0 / baud;
+    }
     if (delayMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    Send(reply);
+    Send(reply, delayMs == 0);
+    return !reply.empty() && delayMs == 0;
 }
 
-void InstrumentSim::Send(const std::vector<uint8_t>& bytes)
+void InstrumentSim::Send(const std::vector<uint8_t>& bytes, bool watchHost)
 {
     unsigned baud;
     {
@@ -277,7 +306,9 @@ void InstrumentSim::Send(const std::vector<uint8_t>& bytes)
         sent_.insert(sent_.end(), bytes.begin(), bytes.end());
         sentCount_ += bytes.size();
     }
+    std::lock_guard<std::mutex> sending(sendLock_);
     size_t done = 0;
+    bool watched = !watchHost;
     while (done < bytes.size() && !stop_) {
         size_t chunk = bytes.size() - done;
         if (baud) {
@@ -287,6 +318,13 @@ void InstrumentSim::Send(const std::vector<uint8_t>& bytes)
             SleepUntil(schedule_);
             const double late = Now() - schedule_;
             chunk = std::min(chunk, size_t(1 + (late > 0 ? late / byteTime : 0)));
+        }
+        if (!watched && done + chunk == bytes.size()) {
+            // Anything the host sent before the last byte is out came early.
+            watched = true;
+            int queued = 0;
+            if (ioctl(master_, FIONREAD, &queued) == 0 && queued > 0)
+                earlyPending_ += queued;
         }
         const ssize_t w = write(master_, bytes.data() + done, chunk);
         if (w > 0) {

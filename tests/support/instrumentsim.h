@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -48,9 +49,12 @@ public:
     const std::string& Path() const { return path_; }
 
     void SetDeviceNumber(uint16_t number);
-    // Adds a file of a DeviceFileType; index is its place in the kind.
-    SimFile& AddFile(uint8_t kind, std::vector<uint8_t> body);
-    SimFile& File(uint8_t kind, size_t index);
+    // Adds a file of a DeviceFileType; index is its place in the kind. The
+    // edit sets its other fields before the instrument may serve it.
+    void AddFile(uint8_t kind, std::vector<uint8_t> body, const std::function<void(SimFile&)>& edit = {});
+    // A copy of a file, and a change to it, under the instrument's lock.
+    SimFile File(uint8_t kind, size_t index);
+    void ChangeFile(uint8_t kind, size_t index, const std::function<void(SimFile&)>& edit);
     // A count reply that differs from the files held; -1 the real count.
     void SetCountOverride(uint8_t kind, int count);
     void SetFaults(const SimFaults& faults);
@@ -61,6 +65,9 @@ public:
     void SetBaud(unsigned baud);
     // Sends bytes unasked, as a stray byte on the line would.
     void Inject(const std::vector<uint8_t>& bytes);
+    // Host bytes that came before the reply to the previous byte had gone
+    // out; the instrument ignores them, as one busy sending would.
+    uint64_t EarlyBytes();
 
     std::vector<uint8_t> Received();
     std::vector<uint8_t> Sent();
@@ -69,8 +76,10 @@ public:
 
 private:
     void Run();
-    void Handle(uint8_t b);
-    void Send(const std::vector<uint8_t>& bytes);
+    // True when the byte got a reply at once.
+    bool Handle(uint8_t b);
+    // watchHost: bytes the host sends before the last byte is out are early.
+    void Send(const std::vector<uint8_t>& bytes, bool watchHost);
     std::vector<SimFile>& Files(uint8_t kind);
 
     int master_ = -1, slave_ = -1;
@@ -78,6 +87,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_ {false};
     std::mutex lock_;
+    std::mutex sendLock_;   // one sender at a time; held while pacing
 
     uint16_t deviceNumber_ = 1234;
     std::map<uint8_t, std::vector<SimFile>> files_;
@@ -90,7 +100,9 @@ private:
     size_t bodyOffset_ = 0;
     std::vector<uint8_t> received_, sent_;
     uint64_t sentCount_ = 0;
-    double schedule_ = 0;   // seconds on the steady clock when the line is free
+    uint64_t earlyBytes_ = 0;
+    std::atomic<int> earlyPending_ {0};   // queued host bytes already known to be early
+    double schedule_ = 0;   // seconds on the steady clock when the line is free (sendLock_)
 };
 
 // Maps COM1.. to the given devices for the life of the object.

@@ -1,25 +1,25 @@
 #include "viewer/core/handsetup.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/cp1251.h"
 #include "platform/qt/canvas.h"
 #include "viewer/core/handglyphs.h"
+#include "viewer/core/striptexts.h"
 #include "viewer/core/viewerglobals.h"
 #include "viewer/core/viewhdef.h"
 #include "viewer/res/dorvres.h"
 
 THandStrip MakeHandStrip(const THandHeader& h, int temperature)
 {
-    std::snprintf(DateText, sizeof DateText, "%02d-%02d-20%02d", h.Day, h.Month, h.Year);
-    std::snprintf(TimeText, sizeof TimeText, "%02d:%02d:%02d", h.Hour, h.Minute, h.Second);
+    FormatDate(h.Day, h.Month, h.Year);
+    FormatTime(h.Hour, h.Minute, h.Second);
     THandStrip s;
     s.Date = std::string(Dorvres::_date) + DateText;
     s.Begin = std::string(Dorvres::_beg) + TimeText;
     s.Device = std::string(Dorvres::_numzvk) + std::to_string(h.DeviceNumber);
     s.Block = std::string(Dorvres::_blok) + std::to_string(h.ProbeNumber);
-    s.Temperature = std::string(Dorvres::_temper) + (temperature > 0 ? "+" : "") + std::to_string(temperature) + "C";
+    s.Temperature = TemperatureText(temperature);
     return s;
 }
 

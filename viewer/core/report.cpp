@@ -7,6 +7,7 @@
 #include "platform/base/messages.h"
 #include "platform/base/numberformat.h"
 #include "platform/base/process.h"
+#include "platform/base/safefile.h"
 #include "viewer/res/dorvres.h"
 
 namespace {
@@ -131,17 +132,7 @@ bool SaveReportFile(const std::string& resultName, const ReportFields& fields, c
             data += '\r';
         data += ch;
     }
-    const std::string temp = name + ".tmp";
-    bool ok = false;
-    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
-        ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = fsync(fileno(f)) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-        ok = ok && std::rename(temp.c_str(), name.c_str()) == 0;
-        if (!ok)
-            std::remove(temp.c_str());
-    }
+    const bool ok = WriteWholeFile(name, data);
     if (!ok)
         MessageBox(failure, "ERROR", MessageButtons::Ok);
     return ok;

@@ -37,15 +37,19 @@ THandView::~THandView()
         HDefView.ProtocolCanvas = nullptr;
 }
 
+QSize THandView::SurfaceSize(int zoom) const
+{
+    // Beyond the picture the background colour fills the visible area.
+    const QSize view = scrollBox_->maximumViewportSize();
+    return QSize(std::max(view.width(), HDefView.SurfaceWidth(zoom)),
+                 std::max(view.height(), HDefView.SurfaceHeight(zoom)));
+}
+
 void THandView::SizePicture(int zoom)
 {
-    // Room for the whole picture at this zoom, and at least the visible area,
-    // which the background colour fills.
-    QSize view = scrollBox_->maximumViewportSize();
-    int w = std::max(view.width(), HDefView.SurfaceWidth(zoom));
-    int h = std::max(view.height(), HDefView.SurfaceHeight(zoom));
-    if (picture_.Width() != w || picture_.Height() != h)
-        picture_.SetSize(w, h);
+    const QSize size = SurfaceSize(zoom);
+    if (picture_.Width() != size.width() || picture_.Height() != size.height())
+        picture_.SetSize(size.width(), size.height());
 }
 
 void THandView::Publish()
@@ -73,10 +77,8 @@ void THandView::Show(const THandHeader* header, const uint8_t* data, size_t size
     // The view has just been shown and its layout may not have settled: once it
     // has, a surface of the wrong size is made anew.
     QTimer::singleShot(0, this, [this] {
-        QSize view = scrollBox_->maximumViewportSize();
-        int w = std::max(view.width(), HDefView.SurfaceWidth(HDefView.ZoomX));
-        int h = std::max(view.height(), HDefView.SurfaceHeight(HDefView.ZoomX));
-        if (shown_ && (picture_.Width() != w || picture_.Height() != h))
+        const QSize size = SurfaceSize(HDefView.ZoomX);
+        if (shown_ && (picture_.Width() != size.width() || picture_.Height() != size.height()))
             PanelResized();
     });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,6 +45,8 @@ public:
 
 private:
     void Resize();
+    // Room for the whole picture at this zoom, and at least the visible area.
+    QSize SurfaceSize(int zoom) const;
     void SizePicture(int zoom);
     void Publish();
 

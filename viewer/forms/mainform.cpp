@@ -613,7 +613,7 @@ void TMainForm::BuildReportTab()
     page->setObjectName("ResTab");
     ResTbCtl->addTab(page, Q("Отчет"));
     const QFont arial = LabelFont("Arial", 11, false, false);
-    const auto label = [&](QLabel*& l, const char* name, const char* caption, int x, int y) {
+    const auto label = [&](QLabel*& l, const char* name, const std::string& caption, int x, int y) {
         l = new QLabel(Q(caption), page);
         l->setObjectName(name);
         l->setFont(arial);
@@ -626,13 +626,14 @@ void TMainForm::BuildReportTab()
         e->setGeometry(107, y, 300, 21);
         connect(e, &QLineEdit::textEdited, this, [this] { reportModified_ = true; });
     };
-    label(ProtLb, "ProtLb", "Протокол №:", 10, 12);
+    const ReportCaptions captions;
+    label(ProtLb, "ProtLb", captions.prot, 10, 12);
     edit(ProtEdt, "ProtEdt", 35, 8);
-    label(ObjLb, "ObjLb", "Объект:", 10, 42);
+    label(ObjLb, "ObjLb", captions.obj, 10, 42);
     edit(ObjEdt, "ObjEdt", 60, 38);
-    label(DefLb, "DefLb", "Дефектоскопист:", 10, 72);
+    label(DefLb, "DefLb", captions.def, 10, 72);
     edit(DefEdt, "DefEdt", 60, 68);
-    label(ZaklLb, "ZaklLb", "Заключение:", 420, 8);
+    label(ZaklLb, "ZaklLb", captions.zakl, 420, 8);
     ZaklMem = new QPlainTextEdit(page);
     ZaklMem->setObjectName("ZaklMem");
     ZaklMem->setGeometry(500, 6, 366, 89);
@@ -652,8 +653,9 @@ void TMainForm::BuildReportTab()
         c.setPosition(position + added, QTextCursor::KeepAnchor);
         c.removeSelectedText();
     });
-    connect(ZaklMem, &QPlainTextEdit::modificationChanged, this, [this](bool changed) {
-        if (changed)
+    // Every change of the memo's text counts, as typing in the edits does.
+    connect(ZaklMem->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!settingReport_)
             reportModified_ = true;
     });
     ResTbCtl->hide();
@@ -1008,7 +1010,6 @@ void TMainForm::SetReportFields(const ReportFields& f)
     settingReport_ = true;
     ZaklMem->setPlainText(text);
     settingReport_ = false;
-    ZaklMem->document()->setModified(false);
     reportModified_ = false;
 }
 
@@ -1026,10 +1027,8 @@ ReportCaptions CaptionsOf(const QLabel* prot, const QLabel* obj, const QLabel* d
 
 void TMainForm::SaveReport(const std::string& resultName)
 {
-    if (SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb))) {
-        ZaklMem->document()->setModified(false);
+    if (SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb)))
         reportModified_ = false;
-    }
 }
 
 void TMainForm::LoadReport(const std::string& resultName)

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "common/resultfile.h"
+#include "viewer/core/striptexts.h"
 
 namespace setup {
 void SetCaption(QLabel* label, const std::string& text);
 std::string Number(long v);
-// _temper, "+" above 0, the value, "C".
-std::string TemperatureText(int t);
-// DateText and TimeText as the header strip shows them.
-void FormatDate(uint8_t day, uint8_t month, uint8_t year);
-void FormatTime(uint8_t hour, uint8_t minute, uint8_t second);
+// Date, time and temperature texts, formatted in one place for every kind.
+using ::FormatDate;
+using ::FormatTime;
+using ::TemperatureText;
 void HideLegends();
 // A text field of the automatic header: up to the first zero byte, at most 32 bytes.
 std::string HeaderText(const char (&field)[AutoLayout::TextSize]);

@@ -1,0 +1,27 @@
+// Writing a file so that it appears whole or not at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes the bytes to a temporary file beside the target, checks every
+// write, the flush and the close, then renames it onto the target. What a
+// plain write would respect is kept: a symbolic link is followed and its
+// target replaced; an existing file that may not be opened for writing (or
+// is no regular file) is refused and stays as it is; the new file takes the
+// old one's permissions (and owner, where the process may give it), a new
+// one those of a file made by fopen. On any failure no temporary file is
+// left, an earlier file stays as it was, and the result is false.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+
+inline bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    return WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+inline bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    return WriteWholeFile(path, bytes.data(), bytes.size());
+}

@@ -1,0 +1,12 @@
+// Texts of the header strip that every kind's set-up formats the same way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// DateText as "05-03-2007" (the year byte counts from 2000).
+void FormatDate(uint8_t day, uint8_t month, uint8_t year);
+// TimeText as "09:04:00".
+void FormatTime(uint8_t hour, uint8_t minute, uint8_t second);
+// _temper, "+" above 0, the value, "C".
+std::string TemperatureText(int t);
