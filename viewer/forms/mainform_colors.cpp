@@ -3,17 +3,13 @@
 #include <QAction>
 #include <QColorDialog>
 
-#include "platform/qt/canvas.h"
+#include "platform/qt/syscolors.h"
 #include "viewer/core/palettes.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/appforms.h"
 #include "viewer/forms/handview.h"
 #include "viewer/forms/mainform.h"
 #include "viewer/reader/resultreader.h"
-
-namespace {
-TColor ChosenColor(const QColor& c) { return TColor(c.red()) | TColor(c.green()) << 8 | TColor(c.blue()) << 16; }
-}   // namespace
 
 void TMainForm::BuildColorDialog()
 {
@@ -25,7 +21,7 @@ void TMainForm::BuildColorDialog()
         HDColorDialog1->setCurrentColor(ToQColor(color));
         if (HDColorDialog1->exec() != QDialog::Accepted)
             return false;
-        color = ChosenColor(HDColorDialog1->selectedColor());
+        color = FromQColor(HDColorDialog1->selectedColor());
         return true;
     };
 }
