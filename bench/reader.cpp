@@ -1,9 +1,17 @@
-// Reading and decoding the largest result file of each kind, and the
-// thickness rule over a whole large file.
+// Reading and decoding result files of every kind and size, each beside a
+// plain fread of the same file into a new heap block, and the thickness rule
+// over a whole large file. After the runs a table gives the reader's
+// throughput as a share of fread's (median of the repetitions, real time).
+//
+//   bench_reader --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/base/messages.h"
 #include "support/fixtures/resultfixtures.h"
@@ -24,54 +32,75 @@ Folder& BenchFolder()
     return folder;
 }
 
-std::string LargestFlawFile()
+struct BenchFile {
+    std::string name;   // case name in the report
+    std::string path;
+    size_t size = 0;
+};
+
+BenchFile Hand(const std::string& name, const HandFileSpec& desc)
 {
-    AutoFileSpec desc;
-    desc.length = 65535;
-    desc.channels = 3;
-    static const std::string path = WriteFixture(BenchFolder().dir, "flaw.dau", BuildAutoFile(desc));
-    return path;
+    const Bytes bytes = BuildHandFile(desc);
+    return {name, WriteFixture(BenchFolder().dir, FixtureName(name, desc.kind), bytes), bytes.size()};
 }
 
-std::string LargestThickFile()
+BenchFile Auto(const std::string& name, const AutoFileSpec& desc)
 {
-    AutoFileSpec desc;
-    desc.kind = AutoThick;
-    desc.length = 65535;
-    static const std::string path = WriteFixture(BenchFolder().dir, "thick.dtm", BuildAutoFile(desc));
-    return path;
+    const Bytes bytes = BuildAutoFile(desc);
+    return {name, WriteFixture(BenchFolder().dir, FixtureName(name, desc.kind), bytes), bytes.size()};
 }
 
-// Extended format: a 255-point trace, the object block and the longest trailer.
-std::string LargestHandFile()
+std::vector<BenchFile> BenchFiles()
 {
-    HandFileSpec desc;
-    desc.format = HandFormat::Extended;
-    desc.tracePoints = 255;
-    desc.objectBlock = true;
-    desc.trailerLength = HandLayout::MaxTrailerLength;
-    desc.agcGateOn = 1;
-    static const std::string path = WriteFixture(BenchFolder().dir, "hand.dhn", BuildHandFile(desc));
-    return path;
+    std::vector<BenchFile> files;
+    HandFileSpec normal;
+    normal.agcGateOn = 1;
+    files.push_back(Hand("HandNormal80", normal));
+    normal.objectBlock = true;
+    files.push_back(Hand("HandNormal80Block", normal));
+    HandFileSpec short64;
+    short64.headerSize = HandLayout::ShortHeaderSize;
+    short64.shortLayout = true;
+    files.push_back(Hand("HandShort64", short64));
+    HandFileSpec older;
+    older.kind = HandThick;
+    older.format = HandFormat::OlderTrailer;
+    files.push_back(Hand("HandThickOlderTrailer", older));
+    HandFileSpec extended;
+    extended.kind = HandThick;
+    extended.format = HandFormat::Extended;
+    extended.tracePoints = 144;
+    files.push_back(Hand("HandThickExtended144", extended));
+    // The largest manual file: a 255-point trace, the object block and the
+    // longest trailer, 544 bytes.
+    extended.kind = HandFlaw;
+    extended.tracePoints = 255;
+    extended.objectBlock = true;
+    extended.trailerLength = HandLayout::MaxTrailerLength;
+    files.push_back(Hand("HandExtended255Max", extended));
+
+    for (uint16_t length : {uint16_t(10), uint16_t(1000), uint16_t(65535)}) {
+        AutoFileSpec flaw;
+        flaw.length = length;
+        files.push_back(Auto("AutoFlaw" + std::to_string(length) + "x3", flaw));
+        AutoFileSpec thick;
+        thick.kind = AutoThick;
+        thick.length = length;
+        files.push_back(Auto("AutoThick" + std::to_string(length), thick));
+    }
+    AutoFileSpec flaw96;
+    flaw96.headerSize = AutoLayout::ShortHeaderSize;
+    flaw96.length = 1000;
+    files.push_back(Auto("AutoFlaw1000x3Header96", flaw96));
+    return files;
 }
 
-// Normal format with the object block: 80 + 32 + 140 bytes.
-std::string LargestNormalHandFile()
-{
-    HandFileSpec desc;
-    desc.kind = HandThick;
-    desc.objectBlock = true;
-    desc.agcGateOn = 1;
-    static const std::string path = WriteFixture(BenchFolder().dir, "normal.dht", BuildHandFile(desc));
-    return path;
-}
-
-void ReadWhole(benchmark::State& state, const std::string& path)
+void ReadWithReader(benchmark::State& state, const BenchFile& file)
 {
     RecordingMessages messages;
     size_t bytes = 0;
     for (auto _ : state) {
-        if (ReadResultFile(path) != 0) {
+        if (ReadResultFile(file.path) != 0) {
             state.SkipWithError("file refused");
             break;
         }
@@ -84,15 +113,33 @@ void ReadWhole(benchmark::State& state, const std::string& path)
     state.SetBytesProcessed(int64_t(bytes));
 }
 
-void BM_ReadAutoFlaw65535x3(benchmark::State& state) { ReadWhole(state, LargestFlawFile()); }
-void BM_ReadAutoThick65535(benchmark::State& state) { ReadWhole(state, LargestThickFile()); }
-void BM_ReadHandExtended255(benchmark::State& state) { ReadWhole(state, LargestHandFile()); }
-void BM_ReadHandNormal(benchmark::State& state) { ReadWhole(state, LargestNormalHandFile()); }
+// The least any reader of the file does: open it, read its bytes into a new
+// block, close it.
+void ReadWithFread(benchmark::State& state, const BenchFile& file)
+{
+    size_t bytes = 0;
+    for (auto _ : state) {
+        FILE* f = std::fopen(file.path.c_str(), "rb");
+        uint8_t* block = static_cast<uint8_t*>(std::malloc(file.size));
+        if (!f || !block) {
+            std::free(block);
+            if (f)
+                std::fclose(f);
+            state.SkipWithError("cannot read");
+            break;
+        }
+        bytes += std::fread(block, 1, file.size, f);
+        benchmark::DoNotOptimize(block);
+        std::fclose(f);
+        std::free(block);
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
 
-void BM_ConvertThicknessFile65535(benchmark::State& state)
+void BM_ConvertThicknessFile65535(benchmark::State& state, const BenchFile& file)
 {
     RecordingMessages messages;
-    if (ReadResultFile(LargestThickFile()) != 0) {
+    if (ReadResultFile(file.path) != 0) {
         state.SkipWithError("file refused");
         return;
     }
@@ -117,12 +164,72 @@ void BM_ConvertThicknessFile65535(benchmark::State& state)
     std::free(block);
 }
 
+const char ReaderPrefix[] = "Reader/";
+const char FreadPrefix[] = "Fread/";
+
+// The console report, and the real time per iteration of every repetition.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        // Aggregates alone reach here with --benchmark_report_aggregates_only.
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            else if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios(const std::vector<BenchFile>& files)
+    {
+        std::printf("\n%-24s %8s %12s %12s %14s\n", "file", "bytes", "reader ns", "fread ns", "reader/fread");
+        for (const BenchFile& file : files) {
+            const double reader = Median(ReaderPrefix + file.name);
+            const double fread = Median(FreadPrefix + file.name);
+            if (reader <= 0 || fread <= 0)
+                continue;
+            std::printf("%-24s %8zu %12.0f %12.0f %14.2f\n", file.name.c_str(), file.size, reader, fread, fread / reader);
+        }
+    }
+
+private:
+    double Median(const std::string& name)
+    {
+        std::vector<double>& v = times[name];
+        if (v.empty())
+            return medians.count(name) ? medians[name] : 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> times;   // ns per iteration
+    std::map<std::string, double> medians;
+};
+
 }   // namespace
 
-BENCHMARK(BM_ReadAutoFlaw65535x3);
-BENCHMARK(BM_ReadAutoThick65535);
-BENCHMARK(BM_ReadHandExtended255);
-BENCHMARK(BM_ReadHandNormal);
-BENCHMARK(BM_ConvertThicknessFile65535);
+int main(int argc, char** argv)
+{
+    const std::vector<BenchFile> files = BenchFiles();
+    for (const BenchFile& file : files) {
+        benchmark::RegisterBenchmark((ReaderPrefix + file.name).c_str(), ReadWithReader, file);
+        benchmark::RegisterBenchmark((FreadPrefix + file.name).c_str(), ReadWithFread, file);
+    }
+    for (const BenchFile& file : files)
+        if (file.name == "AutoThick65535")
+            benchmark::RegisterBenchmark("BM_ConvertThicknessFile65535", BM_ConvertThicknessFile65535, file);
 
-BENCHMARK_MAIN();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios(files);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,11 +5,14 @@
 #include "fetcher/forms/dirdialog.h"
 #include "fetcher/forms/mainform.h"
 #include "platform/qt/qtmessages.h"
+#include "platform/qt/qttranslation.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InstallQtMessageHandler();
+    // The standard buttons and dialogs speak the program's language.
+    InstallQtTranslation(&app);
     Form1 = new TForm1;
     ShowDirForm = new TShowDirForm(Form1);
     Form1->show();

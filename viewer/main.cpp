@@ -1,10 +1,9 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <exception>
 
 #include "platform/base/messages.h"
 #include "platform/qt/qtmessages.h"
+#include "platform/qt/qttranslation.h"
 #include "viewer/forms/appforms.h"
 #include "viewer/forms/mainform.h"
 
@@ -13,9 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InstallQtMessageHandler();
     // The standard buttons and dialogs speak the program's language.
-    QTranslator qtTexts;
-    if (qtTexts.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    InstallQtTranslation(&app);
     int result = 0;
     try {
         SetApplicationTitle("View Dorvik files");

@@ -189,6 +189,25 @@ QPixmap Greyed(const QImage& image)
     return QPixmap::fromImage(g);
 }
 
+// Two arrows on a vertical bar: apart for zoom in, towards each other for zoom out.
+QImage StripZoom(bool in)
+{
+    QImage image(23, 22, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Ink, 1));
+    p.setBrush(QColor(200, 230, 255));
+    p.drawRect(3, 8, 16, 5);
+    p.setBrush(QColor(0, 110, 0));
+    p.setPen(Qt::NoPen);
+    const QPointF up[] = {{11.5, in ? 0.0 : 7.0}, {7.0, in ? 6.0 : 1.0}, {16.0, in ? 6.0 : 1.0}};
+    const QPointF down[] = {{11.5, in ? 21.0 : 14.0}, {7.0, in ? 15.0 : 20.0}, {16.0, in ? 15.0 : 20.0}};
+    p.drawPolygon(up, 3);
+    p.drawPolygon(down, 3);
+    return image;
+}
+
 std::vector<QPixmap> Make()
 {
     std::vector<QPixmap> pictures;
@@ -222,4 +241,23 @@ QPixmap ActionPicture(int index)
     if (index < 0 || index >= ActionPictureCount)
         return QPixmap();
     return ActionPictures()[size_t(index)];
+}
+
+QPixmap MapZoomPicture(int index)
+{
+    static const std::vector<QPixmap> pictures = [] {
+        QImage open(23, 22, QImage::Format_ARGB32_Premultiplied);
+        open.fill(Qt::transparent);
+        {
+            QPainter p(&open);
+            p.translate(3, 3);
+            Draw(p, 10);
+        }
+        const QImage out = StripZoom(false), in = StripZoom(true);
+        return std::vector<QPixmap>{QPixmap::fromImage(open), QPixmap::fromImage(out), QPixmap::fromImage(in),
+                                    Greyed(out), Greyed(in)};
+    }();
+    if (index < 0 || index >= MapZoomPictureCount)
+        return QPixmap();
+    return pictures[size_t(index)];
 }

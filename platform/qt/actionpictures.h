@@ -11,3 +11,8 @@ constexpr int ActionPictureSize = 16;
 
 const std::vector<QPixmap>& ActionPictures();
 QPixmap ActionPicture(int index);   // an empty pixmap outside 0..34
+
+// The flaw map's image list (23 x 22): 0 open file, 1 vertical zoom out,
+// 2 vertical zoom in, 3 zoom out greyed, 4 zoom in greyed.
+constexpr int MapZoomPictureCount = 5;
+QPixmap MapZoomPicture(int index);   // an empty pixmap outside 0..4

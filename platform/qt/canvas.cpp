@@ -218,8 +218,16 @@ void TCanvas::LineTo(int x, int y)
     p->drawPoints(points.constData(), points.size());
 }
 
+void TCanvas::SetFixedMetrics(int charWidth, int height)
+{
+    fixedCharWidth_ = std::max(0, charWidth);
+    fixedHeight_ = std::max(0, height);
+}
+
 void TCanvas::TextOut(int x, int y, const QString& text)
 {
+    if (TextLog && !text.isEmpty())
+        TextLog->push_back({x, y, text});
     QPainter* p = Painter();
     if (!p || text.isEmpty())
         return;
@@ -237,6 +245,8 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 
 int TCanvas::TextWidth(const QString& text) const
 {
+    if (fixedCharWidth_ > 0)
+        return fixedCharWidth_ * static_cast<int>(text.size());
     QPaintDevice* d = Device();
     QFont f = QtFont();
     return d ? QFontMetrics(f, d).horizontalAdvance(text) : QFontMetrics(f).horizontalAdvance(text);
@@ -245,6 +255,8 @@ int TCanvas::TextWidth(const QString& text) const
 int TCanvas::TextHeight(const QString& text) const
 {
     (void)text;
+    if (fixedHeight_ > 0)
+        return fixedHeight_;
     QPaintDevice* d = Device();
     QFont f = QtFont();
     return d ? QFontMetrics(f, d).height() : QFontMetrics(f).height();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qt/syscolors.h"
 
@@ -71,6 +72,17 @@ public:
     // The font's character height in pixels on this device (the class library's |Font.Height|).
     int FontPixelHeight() const;
 
+    // A fixed-pitch stand-in for the font's metrics: every character `charWidth`
+    // wide, every text `height` high (0, 0: the font's own). Layouts are then
+    // exact on any machine.
+    void SetFixedMetrics(int charWidth, int height);
+    // Texts written, in order, with their top-left corner; null: none kept.
+    struct TextRecord {
+        int X, Y;
+        QString Text;
+    };
+    std::vector<TextRecord>* TextLog = nullptr;
+
     TRect ClipRect() const;
     // Colour of one pixel of an image canvas; clNone outside the image or on the printer.
     TColor Pixel(int x, int y);
@@ -96,6 +108,7 @@ private:
     QPainter* external_ = nullptr;
     std::unique_ptr<QPainter> own_;
     int penX_ = 0, penY_ = 0;
+    int fixedCharWidth_ = 0, fixedHeight_ = 0;
 };
 
 // A bitmap with its canvas (the work bitmaps of the views).

@@ -7,6 +7,7 @@
 
 #include "commands/commandfixture.h"
 #include "platform/qt/canvas.h"
+#include "viewer/core/viewadef.h"
 
 namespace {
 struct Palettes {
@@ -43,6 +44,16 @@ const Row Rows[] = {
     {Kind::Flaw, "ADN12", AD, 4},     {Kind::Flaw, "N9", AD, 4},        {Kind::Flaw, "ADN13", AD, 5},
     {Kind::Flaw, "N10", AD, 5},
 };
+
+int CountColor(const QImage& image, TColor color)
+{
+    const QRgb rgb = ToQColor(color).rgb();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    return n;
+}
 
 QAction* ItemNamed(TMainForm* f, const char* name)
 {
@@ -153,17 +164,21 @@ TEST_F(ColorCommandTest, ThicknessDigitsAndGridGoToTheChart)
     EXPECT_TRUE(std::equal(ATPalette, ATPalette + 4, ATPaletteDefaults));
 }
 
-TEST_F(ColorCommandTest, OpenLegendStaysOpenAfterAFlawColour)
+TEST_F(ColorCommandTest, FlawColourRepaintsTheMapAndTheOpenLegend)
 {
     TMainForm* f = CreateShown();
-    OpenShown(Auto("f.dau"));
+    OpenShown(Auto("f.dau"));   // contact losses on every channel
     f->AShowLegend->trigger();
     ASSERT_TRUE(ADLegendForm->isVisible());
-    answers = {0x445566};
+    const TColor chosen = 0x445566;
+    ASSERT_EQ(CountColor(f->ADImage->pixmap().toImage(), chosen), 0);
+    answers = {chosen};
     f->ADN13->trigger();
-    EXPECT_EQ(ADPalette[5], 0x445566u);
+    EXPECT_EQ(ADPalette[5], chosen);
+    EXPECT_GT(CountColor(f->ADImage->pixmap().toImage(), chosen), 0);
     EXPECT_TRUE(ADLegendForm->isVisible());
     EXPECT_TRUE(f->AShowLegend->isChecked());
+    EXPECT_TRUE(ADLegendForm->Shape6->styleSheet().contains(ToQColor(chosen).name()));
     // A closed legend is not opened by it.
     f->AShowLegend->trigger();
     answers = {0x445567};

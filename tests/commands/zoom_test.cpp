@@ -2,6 +2,7 @@
 // menu items at the limits of each view.
 #include "commands/commandfixture.h"
 #include "platform/qt/actionpictures.h"
+#include "viewer/core/viewadef.h"
 
 namespace {
 bool SamePicture(const QIcon& icon, int picture)
@@ -91,5 +92,41 @@ TEST_F(ZoomCommandTest, NextFileStartsWithBothCommandsOpen)
     Expect({false, 27}, {true, 24});
     OpenShown(Hand("b.dhn"));
     EXPECT_EQ(HDefView.ZoomX, 3);
+    Expect({true, 26}, {true, 24});
+}
+
+TEST_F(ZoomCommandTest, FlawMapZoomSteps)
+{
+    TMainForm* f = CreateShown();
+    OpenShown(Auto("f.dau"));
+    const float fitted = ADefView.ScaleX;
+    ASSERT_GT(fitted, 0.0f);
+    ASSERT_LT(fitted, 20.0f);
+    // Doubling until 20 pixels a position or more, the last step at the limit.
+    float scale = fitted;
+    int steps = 0;
+    while (scale < 20 && steps < 20) {
+        f->AIncrease->trigger();
+        scale *= 2;
+        ++steps;
+        EXPECT_FLOAT_EQ(ADefView.ScaleX, scale);
+        Expect({scale < 20, scale < 20 ? 26 : 27}, {true, 24});
+    }
+    f->IncrMn->trigger();
+    EXPECT_FLOAT_EQ(ADefView.ScaleX, scale);
+    f->ADecrease->trigger();
+    Expect({true, 26}, {true, 24});
+    // Back to the fitted scale, then f / 2 and f / 4, where the limit is.
+    while (steps-- > 1)
+        f->ADecrease->trigger();
+    EXPECT_FLOAT_EQ(ADefView.ScaleX, fitted);
+    f->ADecrease->trigger();
+    Expect({true, 26}, {true, 24});
+    f->ADecrease->trigger();
+    EXPECT_FLOAT_EQ(ADefView.ScaleX, fitted / 4);
+    Expect({true, 26}, {false, 25});
+    f->DecrMn->trigger();
+    EXPECT_FLOAT_EQ(ADefView.ScaleX, fitted / 4);
+    f->AIncrease->trigger();
     Expect({true, 26}, {true, 24});
 }

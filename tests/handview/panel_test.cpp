@@ -148,6 +148,52 @@ TEST_F(HandWindowTest, EmptySweepIsToldByTheHandlersNotByPainting)
     EXPECT_TRUE(PixelsOf(HDefView, 4).empty());
 }
 
+// A box that runs the event loop while it is up, as a modal box does.
+class ModalLoopMessages : public MessageHandler {
+public:
+    ModalLoopMessages() : previous_(SetMessageHandler(this)) {}
+    ~ModalLoopMessages() override { SetMessageHandler(previous_); }
+    int Show(const MessageRequest& request) override
+    {
+        texts.push_back(request.text);
+        ++depth;
+        deepest = std::max(deepest, depth);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        --depth;
+        return mrOk;
+    }
+    std::vector<std::string> texts;
+    int depth = 0, deepest = 0;
+
+private:
+    MessageHandler* previous_;
+};
+
+TEST_F(HandWindowTest, EmptySweepMessageIsNeverNested)
+{
+    TMainForm* f = CreateShown();
+    HandFileSpec desc;
+    desc.sweepStart = desc.sweepEnd = 500;
+    ModalLoopMessages boxes;
+    Open(Hand("e.dhn", desc));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_GE(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], Dorvres::_errorform);
+    EXPECT_EQ(boxes.deepest, 1);
+    // A resize while the box is up builds once more, after it.
+    boxes.texts.clear();
+    boxes.deepest = 0;
+    f->resize(1000, 800);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.deepest, 1);
+    EXPECT_TRUE(PixelsOf(HDefView, 4).empty());
+    EXPECT_FALSE(PixelsOf(HDefView, 2).empty());
+}
+
 class HandPrintTest : public HandWindowTest {
 protected:
     void SetUp() override

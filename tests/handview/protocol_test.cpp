@@ -11,6 +11,7 @@
 #include "handview/viewutil.h"
 #include "platform/base/messages.h"
 #include "platform/qt/printer.h"
+#include "viewer/res/dorvres.h"
 
 namespace {
 
@@ -421,6 +422,34 @@ TEST_F(PrintTest, PageLayoutInPrinterPixels)
             EXPECT_NEAR(starts[i].left, 346, 2) << expected[i].word;
         }
     }
+}
+
+// The title is centred over the second line in the font both are written in,
+// whatever font the printer's canvas held before: the first and the second
+// print of a file lay it out alike.
+TEST_F(PrintTest, TitleCentredInItsOwnFontOnEveryPrint)
+{
+    TCanvas* c = printer.Canvas();
+    c->Font.Name = "Courier New";
+    c->Font.SetSize(12);
+    c->Font.Style = 0;
+    const std::string title = std::string(Dorvres::_prot) + "12/7";
+    const std::string second = std::string(Dorvres::_zvk) + "1234     " + Dorvres::_date + "05-03-2007   " +
+                               Dorvres::_beg + "09:04:00";
+    const int dx = (c->TextWidth(second) - c->TextWidth(title)) / 2;
+    c->Font = TFont();   // the canvas's font before any job
+    std::vector<int> lefts;
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        const QString path = dir.filePath(name);
+        printer.SetOutputFile(path);
+        view.Print();
+        const auto starts = PdfLineStarts(path, 600);
+        ASSERT_FALSE(starts.empty()) << name;
+        EXPECT_EQ(starts[0].word, "Протокол");
+        lefts.push_back(starts[0].left);
+    }
+    EXPECT_NEAR(lefts[0], 346 + dx, 2);
+    EXPECT_NEAR(lefts[1], 346 + dx, 2);
 }
 
 TEST_F(PrintTest, ScreenStateComesBackAfterPrinting)

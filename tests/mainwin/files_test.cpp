@@ -5,6 +5,7 @@
 #include "mainwinfixture.h"
 #include "platform/qt/actionpictures.h"
 #include "support/writeconditions.h"
+#include "viewer/core/viewhdef.h"
 
 namespace {
 using Labels = std::vector<QLabel*>;
@@ -248,14 +249,47 @@ TEST_F(MainWindowTest, SwitchingByPickingAnEntry)
     EXPECT_EQ(f->FileNameBox->count(), 2);
 }
 
+// A switch takes the shown file's folder as DataDir, the open and close
+// commands' own box changes must not run one.
 TEST_F(MainWindowTest, TextSetByCodeRunsNoSwitch)
 {
     TMainForm* f = Create();
     Open(Hand("a.dhn"));
     Open(Hand("b.dhn"));
+    DataDir = startDir;
     f->ACloseFile->trigger();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(f->FileNameBox->count(), 1);
+    EXPECT_EQ(DataDir, startDir);
+    f->ACloseFile->trigger();   // the last entry: the box empties
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(f->FileNameBox->count(), 0);
+    EXPECT_EQ(DataDir, startDir);
+}
+
+TEST_F(MainWindowTest, PickingTheEntryOnShowChangesNothing)
+{
+    TMainForm* f = Create();
+    const std::string a = Hand("a.dhn"), b = Hand("b.dhn");
+    Open(a);
+    Open(b);
+    Open(b);   // the same name twice: entries a, b, b
+    f->AIncrease->trigger();
+    ASSERT_EQ(HDefView.ZoomX, 4);
+    f->ProtEdt->setText("12");
+    DataDir = startDir;
+    for (int entry : {2, 1}) {   // the entry itself, and one with the same text
+        Pick(entry);
+        EXPECT_TRUE(messages.shown.empty()) << entry;
+        EXPECT_EQ(HDefView.ZoomX, 4) << entry;
+        EXPECT_EQ(f->ProtEdt->text(), QString("12")) << entry;
+        EXPECT_EQ(DataDir, startDir) << entry;
+    }
+    Pick(0);
+    EXPECT_EQ(CurrentFile, a);
+    EXPECT_EQ(HDefView.ZoomX, 3);
+    EXPECT_EQ(f->ProtEdt->text(), QString());
+    EXPECT_EQ(DataDir, dataDir);
 }
 
 TEST_F(MainWindowTest, TypingInTheBoxSwitchesOnEveryEdit)

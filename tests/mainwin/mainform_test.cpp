@@ -57,6 +57,14 @@ TEST_F(MainWindowTest, StartUpCreatesTheSevenFormsInTheEmptyLayout)
         EXPECT_EQ(r.form->windowTitle(), QString(r.caption));
         EXPECT_FALSE(r.form->isVisible()) << r.name;
     }
+    // Created in this order after the main window, which owns them: its
+    // children list keeps the order in which they came.
+    QStringList order;
+    for (QObject* child : f->children())
+        for (const auto& r : forms)
+            if (child == r.form)
+                order << child->objectName();
+    EXPECT_EQ(order, QStringList({"LegendForm", "ADLegendForm", "Form2", "ViewForm", "Form1", "Form4"}));
     // Settings: no dorv.ini, so the defaults and the start-up folder.
     EXPECT_EQ(DataDir, startDir);
     EXPECT_EQ(IniPath, startDir + "/dorv.ini");

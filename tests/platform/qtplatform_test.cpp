@@ -1,10 +1,13 @@
 #include <QGuiApplication>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPalette>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include "platform/qt/actionpictures.h"
 #include "platform/qt/canvas.h"
+#include "platform/qt/qttranslation.h"
 #include "platform/qt/syscolors.h"
 
 // One meaning for the system colours: the fixed values the views draw with,
@@ -38,6 +41,18 @@ TEST(SysColors, FixedSystemValuesSharedWithTheCanvas)
     }
     EXPECT_EQ(FromQColor(QColor(0x12, 0x34, 0x56)), 0x563412u);
     QGuiApplication::setPalette(saved);
+}
+
+// The standard buttons of the message boxes and dialogs come in Russian.
+TEST(QtTranslation, RussianFileIsFoundAndUsed)
+{
+    ASSERT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString("&Yes"));
+    QTranslator* texts = InstallQtTranslation(QCoreApplication::instance());
+    ASSERT_NE(texts, nullptr) << "qtbase_ru.qm is not in " << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString("&Да"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Отмена"));
+    QCoreApplication::removeTranslator(texts);
+    delete texts;
 }
 
 TEST(ActionPictures, ThirtyFivePicturesAndGreyedPairs)

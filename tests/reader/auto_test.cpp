@@ -101,12 +101,16 @@ TEST_F(ReaderTest, AutoDataPartIsTheRestOfTheFile)
         {AutoFlaw, 128, 0, 0, 0},       {AutoFlaw, 128, 1, 1, 1},     {AutoFlaw, 96, 7, 7, 7},
         {AutoFlaw, 128, 5000, 5000, 5000},
         {AutoThick, 128, 0, 0, 0},      {AutoThick, 128, 1, 0, 0},    {AutoThick, 128, 9, 4, 8},
-        {AutoThick, 96, 17, 8, 16},
+        {AutoThick, 96, 17, 8, 16},     {AutoFlaw, 96, 5000, 5000, 5000},
+        {AutoThick, 128, 4097, 2048, 4096},
     };
     for (const auto& r : rows) {
         AutoFileSpec desc = r.kind == AutoThick ? Thick() : AutoFileSpec{};
         desc.headerSize = r.header;
-        desc.SetData(Bytes(r.dataBytes, 0x21));
+        Bytes data(r.dataBytes);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t(i % 251 + 1);
+        desc.SetData(data);
         const std::string name = FixtureName("d", r.kind);
         ASSERT_EQ(Load(name, BuildAutoFile(desc)), 0) << r.dataBytes;
         ASSERT_NE(block, nullptr);
@@ -114,6 +118,10 @@ TEST_F(ReaderTest, AutoDataPartIsTheRestOfTheFile)
         EXPECT_EQ(items, r.items) << r.dataBytes;
         EXPECT_EQ(blockSize, r.blockBytes) << r.dataBytes;
         EXPECT_EQ(DataBufferSize, r.blockBytes) << r.dataBytes;
+        // The bytes in order, and nothing but zeros after them.
+        EXPECT_EQ(Bytes(block, block + blockSize), Bytes(data.begin(), data.begin() + r.blockBytes)) << r.dataBytes;
+        EXPECT_EQ(block[blockSize], 0) << r.dataBytes;
+        EXPECT_EQ(block[blockSize + 1], 0) << r.dataBytes;
     }
     EXPECT_TRUE(messages.shown.empty());
 }

@@ -438,13 +438,31 @@ TEST_F(ReaderTest, GateDepthsAndAngleClamp)
     }
 }
 
-// ReadResultData fails when the file lost its trace after it was accepted.
-TEST_F(ReaderTest, ShortTraceReadFails)
+// The manual file is read once, with its header: a file cut after it was
+// accepted still gives the trace the header was checked against.
+TEST_F(ReaderTest, TraceComesFromTheOneRead)
 {
     HandFileSpec desc;
-    const std::string path = Write("r.dhn", BuildHandFile(desc));
+    desc.objectBlock = true;
+    const Bytes bytes = BuildHandFile(desc);
+    const std::string path = Write("r.dhn", bytes);
     ASSERT_EQ(ReadResultFile(path), 0);
     ASSERT_EQ(truncate(path.c_str(), 150), 0);
+    block = ReadResultData(&blockSize);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(blockSize, 140u);
+    EXPECT_EQ(Bytes(block, block + blockSize), Bytes(bytes.begin() + 80 + 32, bytes.end()));
+    EXPECT_EQ(block[140], 0);
+    EXPECT_EQ(std::string(HandHeader.ObjectName), "Object 1");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// ReadResultData fails when the file lost its data part after it was accepted.
+TEST_F(ReaderTest, ShortDataReadFails)
+{
+    const std::string path = Write("r.dau", BuildAutoFile(AutoFileSpec{}));
+    ASSERT_EQ(ReadResultFile(path), 0);
+    ASSERT_EQ(truncate(path.c_str(), 1000), 0);
     EXPECT_EQ(ReadResultData(&blockSize), nullptr);
     EXPECT_EQ(blockSize, 0u);
     EXPECT_EQ(DataBufferSize, 0u);

@@ -609,6 +609,8 @@ void TViewHDef::PrintProtocolHeader()
     std::string second = std::string(_zvk) + std::to_string(hd.DeviceNumber) + "     " + _date + TwoDigits(hd.Day) +
                          "-" + TwoDigits(hd.Month) + "-" + year + "   " + _beg + TwoDigits(hd.Hour) + ":" +
                          TwoDigits(hd.Minute) + ":" + TwoDigits(hd.Second);
+    // Centred in the font both lines are written in.
+    SetLineFont();
     int dx = (std::abs(Canvas->TextWidth(second)) - std::abs(Canvas->TextWidth(title))) / 2;
     TitleLine(dx, title);
     TextLine(second);

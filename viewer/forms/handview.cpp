@@ -72,7 +72,9 @@ void THandView::Show(const THandHeader* header, const uint8_t* data, size_t size
     HDefView.SetCanvas(picture_.Canvas());
     LoadHandGlyphs(HDefView);
     shown_ = true;
+    BeginBuild();
     HDefView.DrawAll();
+    EndBuild();
     Publish();
     // The view has just been shown and its layout may not have settled: once it
     // has, a surface of the wrong size is made anew.
@@ -90,14 +92,18 @@ void THandView::Redraw()
     if (!shown_)
         return;
     SizePicture(HDefView.ZoomX);
+    BeginBuild();
     HDefView.Redraw();
+    EndBuild();
     Publish();
 }
 
 bool THandView::ZoomIn()
 {
     SizePicture(std::min(HDefView.ZoomX + 1, TViewHDef::MaxZoom));
+    BeginBuild();
     bool limit = HDefView.ZoomIn();
+    EndBuild();
     Publish();
     return limit;
 }
@@ -105,7 +111,9 @@ bool THandView::ZoomIn()
 bool THandView::ZoomOut()
 {
     SizePicture(std::max(HDefView.ZoomX - 1, 1));
+    BeginBuild();
     bool limit = HDefView.ZoomOut();
+    EndBuild();
     Publish();
     return limit;
 }
@@ -114,7 +122,9 @@ void THandView::Print(const THandReport& report, TPrinter& printer)
 {
     HDefView.Report = report;
     HDefView.PrintTarget = &printer;
+    BeginBuild();
     HDefView.Print();
+    EndBuild();
     HDefView.PrintTarget = nullptr;
     Publish();
 }
@@ -132,8 +142,23 @@ void THandView::FlushResize()
 {
     if (!resizePending_)
         return;
+    if (building_ > 0) {
+        // Asked from inside a build's message box: the resize follows the build.
+        resizeAfterBuild_ = true;
+        return;
+    }
     resizePending_ = false;
     Resize();
+}
+
+void THandView::BeginBuild() { ++building_; }
+
+void THandView::EndBuild()
+{
+    if (--building_ > 0 || !resizeAfterBuild_)
+        return;
+    resizeAfterBuild_ = false;
+    QTimer::singleShot(0, this, [this] { FlushResize(); });
 }
 
 void THandView::Resize()
@@ -153,6 +178,8 @@ void THandView::Resize()
     HDefView.ProtocolCanvas = protocol_.Canvas();
     SetProtocolFont(HDefView.ProtocolCanvas);
     SizePicture(HDefView.ZoomX);
+    BeginBuild();
     HDefView.Redraw();
+    EndBuild();
     Publish();
 }

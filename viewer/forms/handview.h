@@ -49,6 +49,9 @@ private:
     QSize SurfaceSize(int zoom) const;
     void SizePicture(int zoom);
     void Publish();
+    // Around every build of the picture: its message box must not start another.
+    void BeginBuild();
+    void EndBuild();
 
     QScrollArea* scrollBox_;
     QLabel* image_;
@@ -57,5 +60,7 @@ private:
     TBitmap protocol_;
     bool firstResize_ = true;
     bool resizePending_ = false;
+    int building_ = 0;
+    bool resizeAfterBuild_ = false;
     bool shown_ = false;
 };

@@ -181,7 +181,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+    DetachFlawMap();
+}
 
 // ---------------------------------------------------------------- building
 
@@ -322,13 +326,21 @@ void TMainForm::BuildToolBar()
     FileNameBox->setFixedWidth(533);
     FileNameBox->setFont(LabelFont("PROMT Helv Cyr", 13, false, false));
     ToolBar->addWidget(FileNameBox);
-    // Only the user's changes switch files: picking an entry or editing the text.
+    // Only the user's changes of the text switch files: each edit, or picking
+    // an entry other than the text on show (the pick sets the text first).
     connect(FileNameBox->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        typingInBox_ = true;
         if (!settingBox_)
             FileNameBoxChange();
     });
+    connect(FileNameBox, &QComboBox::editTextChanged, this, [this] {
+        pickChangedText_ = !settingBox_ && !typingInBox_;
+        typingInBox_ = false;
+    });
     connect(FileNameBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (!settingBox_)
+        const bool changed = pickChangedText_;
+        pickChangedText_ = false;
+        if (changed && !settingBox_)
             FileNameBoxChange();
     });
 }
@@ -539,6 +551,7 @@ void TMainForm::BuildViews()
     adGrid->addWidget(ADScrollBar1, 1, 0, 1, 2);
     adGrid->setColumnStretch(1, 1);
     adGrid->setRowStretch(0, 1);
+    SetUpFlawMap();
 
     DtmPanel = new QFrame(ViewArea);
     DtmPanel->setObjectName("DtmPanel");
@@ -676,6 +689,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == ADImage && FlawMapEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == HDefPanel || watched == HDMainPanel)
             HDefPanelResize();
@@ -731,6 +746,7 @@ void TMainForm::FolderStep()
 void TMainForm::FreeHeldData()
 {
     HandView->ReleaseData();
+    ReleaseFlawData();
     std::free(DataBuffer);
     DataBuffer = nullptr;
     DataBufferSize = 0;
@@ -1079,6 +1095,8 @@ void TMainForm::ResToolBtnClick()
 
 void TMainForm::APrntExecute()
 {
+    // The print carries the report as stored: edits not yet saved are offered first.
+    AskToSaveEditedReport();
     LoadReport(shownFile_);
     if (IsHandFlaw || IsHandThick) {
         bool confirmed = RunPrintDialog ? RunPrintDialog() : Printer().ExecuteDialog(this, 1, 1);
@@ -1091,6 +1109,8 @@ void TMainForm::APrntExecute()
             report.Inspector = fields.def;
             HandView->Print(report, Printer());
         }
+    } else if (IsAutoFlaw) {
+        PrintFlawMap();
     }
 }
 void TMainForm::AViewExecute() {}
@@ -1102,6 +1122,4 @@ void TMainForm::AFrPosExecute() {}
 void TMainForm::AShowSechExecute() {}
 void TMainForm::AShowPorogExecute() {}
 void TMainForm::HDefPanelResize() { HandView->PanelResized(); }
-void TMainForm::ADPanelResize() {}
-void TMainForm::ADtbVertZoomInClick() {}
-void TMainForm::ADtbVertZoomOutClick() {}
+

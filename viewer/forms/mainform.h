@@ -3,10 +3,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "platform/base/color.h"
+#include "platform/qt/canvas.h"
+#include "platform/qt/qtscrollbar.h"
 #include "viewer/core/report.h"
 #include "viewer/core/settings.h"
 
@@ -71,6 +76,10 @@ public:
     QScrollBar* ADScrollBar1;
     QToolBar* ADToolBar2;
     QToolButton *ADtbVertZoomIn, *ADtbVertZoomOut;
+    std::vector<QPixmap> ADImageList1;   // 0 open, 1 vertical zoom out, 2 in, 3 and 4 greyed
+    TBitmap ADBitmap;                    // the picture ADImage shows; the flaw map's canvas
+    std::unique_ptr<TQtScrollBar> ADScrollBar;   // ADScrollBar1 as the flaw map sees it
+    int ADImageTag = -1;                 // ADImage's drag state: -1 none, else the grab distance
     QFrame* DtmPanel;
     QTableWidget* SGTab;
     QScrollArea* ScrollBox1;
@@ -110,6 +119,8 @@ public:
     // Runs the colour dialog starting at `color`; true on OK with `color` the
     // one chosen. Unset: HDColorDialog1.
     std::function<bool(TColor& color)> RunColorDialog;
+    // Runs the flaw detector's print dialog PrintDialog2; true on OK. Unset: the printer's dialog.
+    std::function<bool()> RunFlawPrintDialog;
 
     // Back to the empty layout.
     void ResetView();
@@ -178,6 +189,10 @@ public slots:
     void ADPanelResize();
     void ADtbVertZoomInClick();
     void ADtbVertZoomOutClick();
+    void ADImageMouseDown(int x);
+    void ADImageMouseMove(int x);
+    void ADImageMouseUp();
+    void ADScrollBar1Scroll(int scrollPos);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -204,6 +219,15 @@ private:
     void SetHandColor(int entry);
     void SetFlawColor(int entry);
     void SetThickColor(int entry);
+    // The flaw map's controls (mainform_aflaw.cpp).
+    void SetUpFlawMap();
+    bool FlawMapEvent(QObject* watched, QEvent* event);
+    void PublishFlawMap();
+    void ReleaseFlawData();
+    void DetachFlawMap();
+    void SetVertZoomButton(QToolButton* button, bool enabled, int picture);
+    // The flaw map's branch of the print command: mode, dialog, print-out.
+    void PrintFlawMap();
     // The folder step of a file that has been read.
     void FolderStep();
     void FreeHeldData();
@@ -220,6 +244,8 @@ private:
     std::string shownFile_;
     bool reportModified_ = false;
     bool settingBox_ = false;
+    bool typingInBox_ = false;       // an edit of the box's text is under way
+    bool pickChangedText_ = false;   // the text changed since the last edit or code change
     bool settingReport_ = false;   // the report fields are set by the program
     TColor dialogColor_ = 0;   // chosen last in the colour dialog; black at first
 };

@@ -5,6 +5,7 @@
 
 #include "platform/qt/syscolors.h"
 #include "viewer/core/palettes.h"
+#include "viewer/core/viewadef.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/appforms.h"
 #include "viewer/forms/handview.h"
@@ -59,6 +60,8 @@ void TMainForm::SetFlawColor(int entry)
     if (!ChooseColor(color))
         return;
     ADPalette[entry] = color;
+    ADefView.Redraw();
+    PublishFlawMap();
     // Shown again, the legend takes the new colours.
     if (ADLegendForm && ADLegendForm->isVisible()) {
         ADLegendForm->hide();

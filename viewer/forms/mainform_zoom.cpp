@@ -5,6 +5,8 @@
 #include <QToolButton>
 
 #include "platform/qt/actionpictures.h"
+#include "platform/qt/printer.h"
+#include "viewer/core/viewadef.h"
 #include "viewer/forms/handview.h"
 #include "viewer/forms/mainform.h"
 #include "viewer/reader/resultreader.h"
@@ -35,6 +37,15 @@ void TMainForm::AIncreaseExecute()
             SetZoomCommand(AIncrease, ToolIncBttn, false, IncreaseGreyed);
         else if (!ADecrease->isEnabled())
             SetZoomCommand(ADecrease, ToolDecBttn, true, DecreasePicture);
+    } else if (IsAutoFlaw) {
+        // The print uses the same engine.
+        if (Printer().Printing())
+            return;
+        if (ADefView.ZoomInH())
+            SetZoomCommand(AIncrease, ToolIncBttn, false, IncreaseGreyed);
+        if (!ADecrease->isEnabled())
+            SetZoomCommand(ADecrease, ToolDecBttn, true, DecreasePicture);
+        PublishFlawMap();
     }
 }
 
@@ -47,5 +58,13 @@ void TMainForm::ADecreaseExecute()
             SetZoomCommand(ADecrease, ToolDecBttn, false, DecreaseGreyed);
         else if (!AIncrease->isEnabled())
             SetZoomCommand(AIncrease, ToolIncBttn, true, IncreasePicture);
+    } else if (IsAutoFlaw) {
+        if (Printer().Printing())
+            return;
+        if (ADefView.ZoomOutH())
+            SetZoomCommand(ADecrease, ToolDecBttn, false, DecreaseGreyed);
+        if (!AIncrease->isEnabled())
+            SetZoomCommand(AIncrease, ToolIncBttn, true, IncreasePicture);
+        PublishFlawMap();
     }
 }

@@ -1,8 +1,10 @@
 #include "viewer/reader/resultreader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,8 +25,8 @@ size_t DataBufferSize = 0;
 
 namespace {
 
-// Open stream of the accepted file, between ReadResultFile and ReadResultData.
-FILE* ReaderFile = nullptr;
+// Descriptor of the accepted file, between ReadResultFile and ReadResultData.
+int ReaderFile = -1;
 uint64_t ReaderFileSize = 0;
 uint8_t AutoHeaderLength = 0;
 
@@ -34,11 +36,13 @@ constexpr size_t RawHeaderSize = 256;
 
 // Furthest byte the header tests look at: an 80-byte header, the 34-byte
 // object block, a 255-byte trace, the length byte and a 174-byte trailer.
+// It is also the largest manual file, so an accepted one is whole in it.
 constexpr size_t PrefixSize = HandLayout::HeaderSize + HandLayout::ExtendedObjectBlock + 255 + 1 +
                               HandLayout::MaxTrailerLength;
 
-// The first bytes of the file. A byte the file does not hold reads as 0xFF,
-// as the end-of-file value of a byte read cut to 8 bits.
+// The first bytes of the file, read once; the file position is at `count`.
+// A byte the file does not hold reads as 0xFF, as the end-of-file value of a
+// byte read cut to 8 bits.
 struct FilePrefix {
     uint8_t bytes[PrefixSize];
     size_t count = 0;
@@ -47,8 +51,9 @@ struct FilePrefix {
     uint8_t At(size_t i) const { return i < count ? bytes[i] : 0xFF; }
     void CopyTo(uint8_t* raw, size_t to, size_t from, size_t n) const
     {
-        for (size_t i = 0; i < n; ++i)
-            raw[to + i] = At(from + i);
+        const size_t held = from < count ? (count - from < n ? count - from : n) : 0;
+        std::memcpy(raw + to, bytes + from, held);
+        std::memset(raw + to + held, 0xFF, n - held);
     }
 };
 
@@ -330,16 +335,23 @@ Check ReadAutoHeader(const FilePrefix& file, uint8_t* raw, ResultKind kind, Deco
 
 void CloseReaderFile()
 {
-    if (ReaderFile)
-        std::fclose(ReaderFile);
-    ReaderFile = nullptr;
+    if (ReaderFile >= 0)
+        close(ReaderFile);
+    ReaderFile = -1;
 }
 
-void Commit(const Decoded& d, FILE* f, uint64_t size)
+// The prefix of the accepted file: its manual data and the start of its
+// automatic data part.
+FilePrefix ReaderPrefix;
+
+void Commit(const Decoded& d, int fd, const FilePrefix& file)
 {
     CloseReaderFile();
-    ReaderFile = f;
-    ReaderFileSize = size;
+    ReaderFile = fd;
+    ReaderFileSize = file.fileSize;
+    std::memcpy(ReaderPrefix.bytes, file.bytes, file.count);
+    ReaderPrefix.count = file.count;
+    ReaderPrefix.fileSize = file.fileSize;
     IsAutoThick = d.kind == AutoThick;
     IsAutoFlaw = d.kind == AutoFlaw;
     IsHandFlaw = d.kind == HandFlaw;
@@ -365,24 +377,38 @@ void Commit(const Decoded& d, FILE* f, uint64_t size)
     }
 }
 
-// Opens a regular file for reading; null when it cannot be opened.
-FILE* OpenResultFile(const std::string& name, uint64_t& size)
+// Opens a regular file for reading; -1 when it cannot be opened.
+int OpenResultFile(const std::string& name, uint64_t& size)
 {
-    // Opening a pipe would wait for a writer: look before opening.
+    // Only a regular file is opened: opening a pipe would wait for a writer,
+    // opening a device may act on it. Should the name change to either
+    // after the look, the open does not wait and the reads stay bounded.
     struct stat named;
-    if (stat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
-        return nullptr;
-    FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f)
-        return nullptr;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        std::fclose(f);
-        return nullptr;
-    }
-    size = uint64_t(st.st_size);
-    return f;
+    if (stat(name.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_size < 0)
+        return -1;
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0)
+        size = uint64_t(named.st_size);
+    return fd;
 }
+
+// Reads up to n bytes; fewer only at the end of the file or on an error.
+size_t ReadUpTo(int fd, uint8_t* to, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = read(fd, to + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    return got;
+}
+
+// The thickness words are stored as the file holds them, little-endian.
+constexpr bool LittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 uint8_t* DataFailure(uint8_t* block)
 {
@@ -400,23 +426,23 @@ int ReadResultFile(const std::string& name)
     if (name.empty() || name == "0")
         return -1;
     uint64_t size = 0;
-    FILE* f = OpenResultFile(name, size);
-    if (!f) {
+    const int f = OpenResultFile(name, size);
+    if (f < 0) {
         ShowMessage(std::string(Dorvres::_fil) + "\n" + name + Dorvres::_notopen);
         return -1;
     }
     FilePrefix file;
     file.fileSize = size;
-    file.count = std::fread(file.bytes, 1, PrefixSize, f);
+    file.count = ReadUpTo(f, file.bytes, size < PrefixSize ? size_t(size) : PrefixSize);
 
     const uint8_t kindByte = file.At(HandLayout::Kind);
     if (!IsResultKind(kindByte)) {
-        std::fclose(f);
+        close(f);
         return -1;
     }
     const ResultKind kind = ResultKind(kindByte);
     if (!ExtensionMatchesKind(FileExtension(name), kind)) {
-        std::fclose(f);
+        close(f);
         Fail(Dorvres::_errorext, name);
         return -1;
     }
@@ -426,11 +452,11 @@ int ReadResultFile(const std::string& name)
     uint8_t raw[RawHeaderSize];
     const Check check = IsHandKind(kind) ? ReadHandHeader(file, raw, decoded) : ReadAutoHeader(file, raw, kind, decoded);
     if (check != Check::Ok) {
-        std::fclose(f);
+        close(f);
         Fail(check == Check::Checksum ? Dorvres::_errchecksum : Dorvres::_errlength, name);
         return -1;
     }
-    Commit(decoded, f, size);
+    Commit(decoded, f, file);
     return 0;
 }
 
@@ -439,43 +465,64 @@ uint8_t* ReadResultData(size_t* size)
     if (size)
         *size = 0;
     DataBufferSize = 0;
-    if (!ReaderFile)
+    if (ReaderFile < 0)
         return DataFailure(nullptr);
 
+    const FilePrefix& file = ReaderPrefix;
     uint8_t* block = nullptr;
     size_t got = 0;
     if (IsHandFlaw || IsHandThick) {
+        // The header test took the whole file into the prefix.
         THandHeader& h = HandHeader;
         std::memset(h.ObjectName, 0, h.ObjectBlockSize);
         block = static_cast<uint8_t*>(std::calloc(size_t(h.TracePoints) + 1, 1));
-        if (!block || std::fseek(ReaderFile, h.HeaderLength, SEEK_SET) != 0)
+        if (!block)
             return DataFailure(block);
+        size_t at = h.HeaderLength;
         if (HasObjectBlock) {
-            if (std::fread(h.ObjectName, 1, h.ObjectBlockSize, ReaderFile) != h.ObjectBlockSize)
+            if (at + h.ObjectBlockSize > file.count)
                 return DataFailure(block);
+            std::memcpy(h.ObjectName, file.bytes + at, h.ObjectBlockSize);
+            at += h.ObjectBlockSize;
             HasObjectBlock = false;
         }
-        got = std::fread(block, 1, h.TracePoints, ReaderFile);
+        got = at < file.count ? file.count - at : 0;
+        if (got > h.TracePoints)
+            got = h.TracePoints;
+        std::memcpy(block, file.bytes + at, got);
         h.PointsRead = uint8_t(got);
         if (got < h.TracePoints)
             return DataFailure(block);
     } else if (IsAutoFlaw || IsAutoThick) {
         const uint64_t part = ReaderFileSize - AutoHeaderLength;
-        const uint64_t wanted = IsAutoFlaw ? part : part / 2 * 2;
-        if (wanted > MaxDataPartBytes)
+        const uint64_t wanted64 = IsAutoFlaw ? part : part / 2 * 2;
+        if (wanted64 > MaxDataPartBytes)
             return DataFailure(nullptr);
-        block = static_cast<uint8_t*>(std::calloc(size_t(wanted) + 2, 1));
-        if (!block || std::fseek(ReaderFile, AutoHeaderLength, SEEK_SET) != 0)
+        const size_t wanted = size_t(wanted64);
+        // Not cleared up front: every byte past those read is cleared below.
+        block = static_cast<uint8_t*>(std::malloc(wanted + 2));
+        if (!block)
             return DataFailure(block);
-        got = std::fread(block, 1, size_t(wanted), ReaderFile);
+        // The part begins in the prefix; the file position is right after it.
+        if (file.count >= AutoHeaderLength) {
+            got = file.count - AutoHeaderLength;
+            if (got > wanted)
+                got = wanted;
+            std::memcpy(block, file.bytes + AutoHeaderLength, got);
+            if (got < wanted)
+                got += ReadUpTo(ReaderFile, block + got, wanted - got);
+        }
+        std::memset(block + got, 0, wanted + 2 - got);
         if (got < wanted)
             return DataFailure(block);
         if (IsAutoFlaw) {
             AutoFlawHeader.ItemsRead = uint32_t(got);
         } else {
-            for (size_t i = 0; i < got; i += 2) {
-                const uint16_t w = GetU16(block + i);
-                std::memcpy(block + i, &w, 2);
+            if (!LittleEndianHost) {
+                for (size_t i = 0; i < got; i += 2) {
+                    const uint16_t w = GetU16(block + i);
+                    std::memcpy(block + i, &w, 2);
+                }
             }
             AutoThickHeader.ItemsRead = uint32_t(got / 2);
         }
