@@ -177,6 +177,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         OpenFile->selectNameFilter(OpenFile->nameFilters().first());
         return OpenFile->exec() == QDialog::Accepted ? OpenFile->selectedFiles() : QStringList();
     };
+    BuildColorDialog();
 
     FormCreate();
 }
@@ -810,12 +811,8 @@ void TMainForm::ResetView()
     DViewMn->menuAction()->setEnabled(false);
     // A zoom limit may have disabled the button or its action.
     for (auto [button, action, picture] : {std::tuple{ToolIncBttn, AIncrease, 26}, std::tuple{ToolDecBttn, ADecrease, 24}}) {
-        if (!button->isEnabled() || !action->isEnabled()) {
-            action->setEnabled(true);
-            action->setIcon(QIcon(ActionPicture(picture)));
-            button->setEnabled(true);
-            SetToolPicture(button, picture);
-        }
+        if (!button->isEnabled() || !action->isEnabled())
+            SetZoomCommand(action, button, true, picture);
     }
     for (QAction* a : {AShowLegend, AShowGraph, AShowTable, ABeginPosition, AFrPos, AUpPos})
         a->setVisible(false);
@@ -1096,36 +1093,6 @@ void TMainForm::ResToolBtnClick()
 
 // ---------------------------------------------------------------- later work
 
-void TMainForm::AIncreaseExecute()
-{
-    if (IsHandFlaw || IsHandThick) {
-        if (HandView->ZoomIn()) {
-            ToolIncBttn->setEnabled(false);
-            SetToolPicture(ToolIncBttn, 27);
-        } else if (!ToolDecBttn->isEnabled()) {
-            ToolDecBttn->setEnabled(true);
-            SetToolPicture(ToolDecBttn, 24);
-        }
-    } else if (IsAutoFlaw) {
-        ZoomFlawMapH(true);
-    }
-}
-
-void TMainForm::ADecreaseExecute()
-{
-    if (IsHandFlaw || IsHandThick) {
-        if (HandView->ZoomOut()) {
-            ToolDecBttn->setEnabled(false);
-            SetToolPicture(ToolDecBttn, 25);
-        } else if (!ToolIncBttn->isEnabled()) {
-            ToolIncBttn->setEnabled(true);
-            SetToolPicture(ToolIncBttn, 26);
-        }
-    } else if (IsAutoFlaw) {
-        ZoomFlawMapH(false);
-    }
-}
-
 void TMainForm::APrntExecute()
 {
     // The print carries the report as stored: edits not yet saved are offered first.
@@ -1147,17 +1114,5 @@ void TMainForm::APrntExecute()
     }
 }
 void TMainForm::AViewExecute() {}
-void TMainForm::HDN1Click() {}
-void TMainForm::HDN2Click() {}
-void TMainForm::HDN3Click() {}
-void TMainForm::HDN4Click() {}
-void TMainForm::HDN5Click() {}
-void TMainForm::HDN6Click() {}
-void TMainForm::ADN1Click() {}
-void TMainForm::ADN5Click() {}
-void TMainForm::ADN6Click() {}
-void TMainForm::ADN7Click() {}
-void TMainForm::ADN12Click() {}
-void TMainForm::ADN13Click() {}
 void TMainForm::HDefPanelResize() { HandView->PanelResized(); }
 

@@ -17,6 +17,7 @@
 #include "viewer/core/thicknesstable.h"
 
 class QAction;
+class QColorDialog;
 class QComboBox;
 class QFileDialog;
 class QFrame;
@@ -100,6 +101,7 @@ public:
     QPlainTextEdit* ZaklMem;
 
     QFileDialog* OpenFile;
+    QColorDialog* HDColorDialog1;
 
     // Members after the components.
     int LastCrossX = 0, LastCrossY = 0;
@@ -118,6 +120,9 @@ public:
     std::function<QStringList(const QString& folder)> RunOpenDialog;
     // Runs the print dialog PtrDlg (pages 1 to 1); true on OK. Unset: the printer's dialog.
     std::function<bool()> RunPrintDialog;
+    // Runs the colour dialog starting at `color`; true on OK with `color` the
+    // one chosen. Unset: HDColorDialog1.
+    std::function<bool(TColor& color)> RunColorDialog;
     // Runs the flaw detector's print dialog PrintDialog2; true on OK. Unset: the printer's dialog.
     std::function<bool()> RunFlawPrintDialog;
 
@@ -219,13 +224,22 @@ private:
     void BuildReportTab();
 
     void SetToolPicture(QToolButton* button, int picture);
+    // A zoom limit: the action (and so its button, menu item and short cut)
+    // disabled or enabled again, the button with its picture.
+    void SetZoomCommand(QAction* action, QToolButton* button, bool enabled, int picture);
+    void BuildColorDialog();
+    // The colour dialog from the colour chosen in it last; true on OK.
+    bool ChooseColor(TColor& chosen);
+    // Colour commands: a palette entry and the redraw of its view.
+    void SetHandColor(int entry);
+    void SetFlawColor(int entry);
+    void SetThickColor(int entry);
     // The flaw map's controls (mainform_aflaw.cpp).
     void SetUpFlawMap();
     bool FlawMapEvent(QObject* watched, QEvent* event);
     void PublishFlawMap();
     void ReleaseFlawData();
     void DetachFlawMap();
-    void ZoomFlawMapH(bool in);
     void SetVertZoomButton(QToolButton* button, bool enabled, int picture);
     // The flaw map's branch of the print command: mode, dialog, print-out.
     void PrintFlawMap();
@@ -254,4 +268,9 @@ private:
     bool typingInBox_ = false;       // an edit of the box's text is under way
     bool pickChangedText_ = false;   // the text changed since the last edit or code change
     bool settingReport_ = false;   // the report fields are set by the program
+    TColor dialogColor_ = 0;   // chosen last in the colour dialog; black at first
 };
+
+// Set when a reduce at the chart's minimum width has zoomed its axes out; the
+// next enlarge undoes that zoom instead of scaling the chart.
+extern bool ChartZoomedOut;

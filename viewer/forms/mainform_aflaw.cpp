@@ -229,23 +229,6 @@ void TMainForm::ADtbVertZoomOutClick()
     PublishFlawMap();
 }
 
-void TMainForm::ZoomFlawMapH(bool in)
-{
-    if (Printer().Printing())
-        return;
-    QToolButton* self = in ? ToolIncBttn : ToolDecBttn;
-    QToolButton* other = in ? ToolDecBttn : ToolIncBttn;
-    if (in ? ADefView.ZoomInH() : ADefView.ZoomOutH()) {
-        self->setEnabled(false);
-        SetToolPicture(self, in ? 27 : 25);
-    }
-    if (!other->isEnabled()) {
-        other->setEnabled(true);
-        SetToolPicture(other, in ? 24 : 26);
-    }
-    PublishFlawMap();
-}
-
 // ---------------------------------------------------------------- printing
 
 void TMainForm::PrintFlawMap()
