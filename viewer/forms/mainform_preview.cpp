@@ -35,6 +35,8 @@ std::vector<PreviewTableRow> TableCells(const QTableWidget* table)
 
 void TMainForm::AViewExecute()
 {
+    // The check button follows the window, whatever the action's own toggle did.
+    AView->setChecked(ViewForm && ViewForm->isVisible());
     if ((IsAutoThick || IsAutoFlaw) && ViewForm) {
         if (ViewForm->isHidden()) {
             if (FillPreview(ViewForm->ViewEdit))
@@ -43,7 +45,6 @@ void TMainForm::AViewExecute()
             ViewForm->hide();
         }
     }
-    // The check button follows the window, whatever the action's own toggle did.
     AView->setChecked(ViewForm && ViewForm->isVisible());
 }
 
