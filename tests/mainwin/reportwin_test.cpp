@@ -345,6 +345,8 @@ TEST_F(MainWindowTest, EditsAfterAnAnsweredQuestionAreNoticed)
             EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
             EXPECT_FALSE(QFileInfo(QString::fromStdString(dataDir + "/b.zau")).isFile());
             ASSERT_TRUE(Shown(f->ResTbCtl));
+            // What a failed save did not store is still unsaved.
+            EXPECT_EQ(f->ReportModified(), r.first == YesSaveFails);
 
             Type(field, "y");
             messages.Clear();

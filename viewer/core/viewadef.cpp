@@ -29,12 +29,14 @@ int Trunc(double v)
     return static_cast<int>(v);
 }
 
-// The table's symbol and size text of a cell; false for an empty cell or a kind of no meaning.
-bool TableCell(uint8_t size, uint8_t kind, std::string& symbol, std::string& sizeText)
+// The symbol and size text of a cell; false for an empty cell or a kind of
+// no meaning. The table writes a volume flaw as the digit 0, the print-outs as
+// the letter O.
+bool CellTexts(uint8_t size, uint8_t kind, const char* volumeSymbol, std::string& symbol, std::string& sizeText)
 {
     if (size == 0 || !KnownFlawKind(kind))
         return false;
-    static const char* const symbols[] = {"0", "#", "|", "-"};
+    const char* const symbols[] = {volumeSymbol, "#", "|", "-"};
     if (kind <= 3) {
         symbol = symbols[kind];
         sizeText = std::to_string(size);
@@ -328,23 +330,7 @@ bool TViewADef::FlawCell(int p, int c, std::string& symbol, std::string& sizeTex
         return false;
     symbol = sizeText = " ";
     const long index = 2L * (long(p) * Channels() + c - 1);
-    const uint8_t size = CellSize(index);
-    const uint8_t kind = CellKind(index);
-    if (size == 0)
-        return false;
-    static const char* const symbols[] = {"O", "#", "|", "-"};
-    if (kind <= 3) {
-        symbol = symbols[kind];
-        sizeText = std::to_string(size);
-    } else if (kind == FlawCode::ContactLoss) {
-        symbol = "A";
-        sizeText = "K";
-    } else if (kind == FlawCode::SpeedExceeded) {
-        symbol = sizeText = "X";
-    } else {
-        return false;
-    }
-    return true;
+    return CellTexts(CellSize(index), CellKind(index), "O", symbol, sizeText);
 }
 
 bool TViewADef::PositionHasFlaw(int p) const
@@ -533,7 +519,7 @@ void TViewADef::DrawSelectionTable()
             if (p >= Length())
                 break;
             const long index = 2L * (p * Channels() + c);
-            if (p < 0 || !TableCell(CellSize(index), CellKind(index), symbol, sizeText))
+            if (p < 0 || !CellTexts(CellSize(index), CellKind(index), "0", symbol, sizeText))
                 continue;
             const int x = (j + 2) * cw;
             const int mid = TopMargin + c * RowHeight + RowHeight / 2;

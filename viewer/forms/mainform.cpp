@@ -770,9 +770,11 @@ void TMainForm::AskToSaveEditedReport()
 {
     if (!ResTbCtl->isVisibleTo(this) || !reportModified_ || shownFile_.empty())
         return;
+    // A save that fails keeps the edits marked: they are not on disk.
     if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes)
         SaveReport(shownFile_);
-    reportModified_ = false;
+    else
+        reportModified_ = false;
 }
 
 TMainForm::StoredReport::StoredReport(TMainForm& form) : form_(form)
@@ -872,10 +874,10 @@ void TMainForm::AFileOpenExecute()
 {
     CurrentFile.clear();
     if (ResTbCtl->isVisibleTo(this)) {
-        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes &&
-            !shownFile_.empty())
+        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) != mrYes)
+            reportModified_ = false;
+        else if (!shownFile_.empty())
             SaveReport(shownFile_);
-        reportModified_ = false;
     }
     const QStringList names = RunOpenDialog ? RunOpenDialog(Q(DataDir)) : QStringList();
     if (!names.isEmpty())
