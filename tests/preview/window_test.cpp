@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -122,6 +123,11 @@ TEST_F(PreviewTest, FlawFileLineByLine)
     EXPECT_EQ(Shown(), expected);
     EXPECT_EQ(ViewForm->ViewEdit->textCursor().position(), 0);
     EXPECT_FALSE(ViewForm->ViewEdit->document()->isModified());
+    // The keys move the caret through the read-only text.
+    QTest::keyClick(ViewForm->ViewEdit, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(ViewForm->ViewEdit->textCursor().position(), ViewForm->ViewEdit->document()->characterCount() - 1);
+    QTest::keyClick(ViewForm->ViewEdit, Qt::Key_Return);
+    EXPECT_EQ(Shown(), expected);
 
     // Hidden by the command: the button is released; shown again, refilled.
     Preview();

@@ -65,6 +65,8 @@ TViewForm::TViewForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowS
     ViewEdit->setFrameShape(QFrame::NoFrame);
     ViewEdit->setAcceptRichText(false);
     ViewEdit->setReadOnly(true);
+    // Read-only, yet the caret moves and selects by keyboard too.
+    ViewEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ViewEdit->setLineWrapMode(QTextEdit::NoWrap);
     ViewEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font("Courier New");
