@@ -1,5 +1,6 @@
 // The print-mode dialog and the flaw map's branch of the print command.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -180,6 +181,53 @@ TEST_F(FlawPrintCommandTest, PrintCarriesTheStoredReportAfterAskingAboutEdits)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
     EXPECT_NE(PdfText(pdf).find("Объект:Труба 7"), std::string::npos);
+}
+
+TEST_F(FlawPrintCommandTest, NoPrintsTheStoredReportAndKeepsTheEdits)
+{
+    TMainForm* f = ShownFlaw();
+    f->ObjEdt->setText("Труба 1");
+    f->SaveReport(f->ShownFile());
+    f->ResToolBtn->click();
+    f->ObjEdt->setText("Труба 7");
+    emit f->ObjEdt->textEdited("Труба 7");
+    messages.answers.push_back(mrNo);
+    AnswerForm4([](TForm4* d) {
+        d->TxtPrnBttn->setChecked(true);
+        d->Button1->click();
+    });
+    f->APrnt->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Объект:Труба 1"), std::string::npos);
+    EXPECT_EQ(text.find("Труба 7"), std::string::npos);
+    EXPECT_EQ(f->ObjEdt->text(), QString("Труба 7"));
+    EXPECT_TRUE(f->ReportModified());
+}
+
+TEST_F(FlawPrintCommandTest, YesWhoseSaveFailsPrintsNothing)
+{
+    TMainForm* f = ShownFlaw();
+    const std::string report = ReportFileName(f->ShownFile());
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(report)));   // no report can be written there
+    f->ResToolBtn->click();
+    f->ObjEdt->setText("Труба 7");
+    emit f->ObjEdt->textEdited("Труба 7");
+    messages.answers.push_back(mrYes);
+    bool asked = false;
+    AnswerForm4([&asked](TForm4* d) {
+        asked = true;
+        d->close();
+    });
+    f->APrnt->trigger();   // stops before the mode dialog
+    QApplication::processEvents();
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, CannotOpenText(report));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(f->ObjEdt->text(), QString("Труба 7"));
 }
 
 }   // namespace

@@ -115,24 +115,30 @@ ReportFields ParseReportText(const std::string& utf8, const ReportCaptions& c)
     return f;
 }
 
+std::string TextFileBytes(const std::string& utf8)
+{
+    std::string data;
+    for (char ch : Cp(utf8)) {
+        if (ch == '\n')
+            data += '\r';
+        data += ch;
+    }
+    return data;
+}
+
+std::string CannotOpenText(const std::string& name) { return std::string(Dorvres::_fil) + name + Dorvres::_notopen; }
+
 bool SaveReportFile(const std::string& resultName, const ReportFields& fields, const ReportCaptions& captions)
 {
     std::string name = FindReportFile(resultName);
     if (name.empty())
         name = ReportFileName(resultName);
-    const std::string failure =
-        std::string(Dorvres::_fil) + (name.empty() ? resultName : name) + Dorvres::_notopen;
+    const std::string failure = CannotOpenText(name.empty() ? resultName : name);
     if (name.empty()) {
         MessageBox(failure, "ERROR", MessageButtons::Ok);
         return false;
     }
-    std::string data;
-    for (char ch : Cp(ComposeReportText(fields, captions))) {
-        if (ch == '\n')
-            data += '\r';
-        data += ch;
-    }
-    const bool ok = WriteWholeFile(name, data);
+    const bool ok = WriteWholeFile(name, TextFileBytes(ComposeReportText(fields, captions)));
     if (!ok)
         MessageBox(failure, "ERROR", MessageButtons::Ok);
     return ok;

@@ -35,6 +35,11 @@ std::string ComposeReportText(const ReportFields& fields, const ReportCaptions& 
 // Cuts a report text by line feeds and caption lengths, whatever it holds.
 ReportFields ParseReportText(const std::string& text, const ReportCaptions& captions);
 
+// The bytes a text-mode stream writes for a text: code page 1251, each "\n" as CR LF.
+std::string TextFileBytes(const std::string& utf8);
+// The message of a file that cannot be written: _fil + name + _notopen.
+std::string CannotOpenText(const std::string& name);
+
 // Writes the report of a result file (cp1251, CR LF) through a temporary file
 // that replaces the old report only when it is whole. A failure shows
 // _fil + report name + _notopen in a box captioned "ERROR"; returns false then.

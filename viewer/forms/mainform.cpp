@@ -776,6 +776,31 @@ void TMainForm::AskToSaveEditedReport()
         reportModified_ = false;
 }
 
+TMainForm::StoredReport::StoredReport(TMainForm& form) : form_(form)
+{
+    if (form_.ResTbCtl->isVisibleTo(&form_) && form_.reportModified_ && !form_.shownFile_.empty()) {
+        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes) {
+            form_.SaveReport(form_.shownFile_);
+            if (form_.reportModified_) {   // not saved: the message was shown
+                go_ = false;
+                return;
+            }
+        } else {
+            edits_ = form_.ReportFieldsOfForm();
+            restore_ = true;
+        }
+    }
+    form_.LoadReport(form_.shownFile_);
+}
+
+TMainForm::StoredReport::~StoredReport()
+{
+    if (!restore_)
+        return;
+    form_.SetReportFields(edits_);
+    form_.reportModified_ = true;
+}
+
 void TMainForm::ShowPanel(QWidget* panel)
 {
     for (QWidget* p : {static_cast<QWidget*>(HDefPanel), static_cast<QWidget*>(ADPanel),
@@ -1095,9 +1120,9 @@ void TMainForm::ResToolBtnClick()
 
 void TMainForm::APrntExecute()
 {
-    // The print carries the report as stored: edits not yet saved are offered first.
-    AskToSaveEditedReport();
-    LoadReport(shownFile_);
+    const StoredReport stored(*this);
+    if (!stored.Go())
+        return;
     if (IsHandFlaw || IsHandThick) {
         bool confirmed = RunPrintDialog ? RunPrintDialog() : Printer().ExecuteDialog(this, 1, 1);
         if (confirmed) {
@@ -1113,6 +1138,5 @@ void TMainForm::APrntExecute()
         PrintFlawMap();
     }
 }
-void TMainForm::AViewExecute() {}
 void TMainForm::HDefPanelResize() { HandView->PanelResized(); }
 

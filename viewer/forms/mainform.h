@@ -29,6 +29,7 @@ class QScrollArea;
 class QScrollBar;
 class QTableWidget;
 class QTabWidget;
+class QTextEdit;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -148,6 +149,9 @@ public:
     void SaveReport(const std::string& resultName);
     void LoadReport(const std::string& resultName);
     void BuildReportHeader();
+    // Replaces the text of the preview's control by the preview text of the
+    // file on show; false when the report question stopped it.
+    bool FillPreview(QTextEdit* edit);
     ReportFields ReportFieldsOfForm() const;
     void SetReportFields(const ReportFields& fields);
     // The report fields were edited since they were last cleared, loaded or saved.
@@ -251,6 +255,25 @@ private:
     // Asks _savezakl when the report tab is open and its fields were edited;
     // on Yes saves against the file on show.
     void AskToSaveEditedReport();
+    // The report as stored, in the fields for one print-out or preview; made
+    // at the start of the command. When the report tab holds unsaved edits it
+    // asks _savezakl first: Yes saves them (a failed save stops the command:
+    // Go() is false and the edits stay), No leaves them out of the output and
+    // puts them back into the fields when the command ends.
+    class StoredReport {
+    public:
+        explicit StoredReport(TMainForm& form);
+        ~StoredReport();
+        StoredReport(const StoredReport&) = delete;
+        StoredReport& operator=(const StoredReport&) = delete;
+        bool Go() const { return go_; }
+
+    private:
+        TMainForm& form_;
+        bool go_ = true;
+        bool restore_ = false;
+        ReportFields edits_;
+    };
     void SetBoxText(const QString& text);
     // Makes the view panel the only one visible.
     void ShowPanel(QWidget* panel);
