@@ -1142,6 +1142,8 @@ void TMainForm::APrntExecute()
         }
     } else if (IsAutoFlaw) {
         PrintFlawMap();
+    } else if (IsAutoThick) {
+        PrintThickness();
     }
 }
 void TMainForm::AViewExecute() {}

@@ -246,6 +246,8 @@ private:
     TThickData ThickData() const;
     void ShowTableGrid();
     void BuildThicknessChart();
+    // The thickness branch of the print command: the chart page or the table pages.
+    void PrintThickness();
 
     TThicknessGrid tableGrid_;
     std::string shownFile_;
