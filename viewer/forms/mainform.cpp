@@ -986,6 +986,7 @@ void TMainForm::LoadSettings() { LoadSettingsFile(CurrentDirectory(), DetermineL
 void TMainForm::ApplyChartColors()
 {
     ChartColors = ChartColorsFromPalette();
+    ApplyColorsToChart(ChartColors);
     CrossPenColor = ATPalette[6];
 }
 

@@ -75,6 +75,19 @@ void TMainForm::BuildThicknessChart()
     connect(AutoChrt, &TChartWidget::AfterDraw, this, &TMainForm::AutoChrtAfterDraw);
 }
 
+void TMainForm::ApplyColorsToChart(const ChartColorSet& colors)
+{
+    TChart& chart = AutoChrt->Chart;
+    TAreaSeries* const series[SensorCount] = {Series1, Series2, Series3, Series4};
+    for (int i = 0; i < SensorCount; ++i) {
+        series[i]->SeriesColor = colors.series[i];
+        series[i]->LinePenColor = colors.seriesLine[i];
+    }
+    chart.LeftAxis.LabelsFont.Color = chart.BottomAxis.LabelsFont.Color = colors.axisLabels;
+    chart.LegendFont.Color = chart.Title.Font.Color = colors.text;
+    AutoChrt->Invalidate();
+}
+
 TThickData TMainForm::ThickData() const { return ThickDataOf(DataBuffer, DataBufferSize, AutoThickHeader); }
 
 // SGTab shows tableGrid_: its row 0 in the fixed header, the rest below.
