@@ -59,6 +59,14 @@ TEST(PrintModeDialog, ResultIsTheModeAndTheCloseBoxCancels)
         QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, QPoint(3, 108));
     });
     EXPECT_EQ(d.exec(), TForm4::TextMode);
+    // Only a left click is a click: another button on the background prints nothing.
+    AnswerForm4([](TForm4* f) {
+        for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton})
+            QTest::mouseClick(f, b, Qt::NoModifier, QPoint(3, 108));
+        EXPECT_TRUE(f->isVisible());
+        QTest::keyClick(f, Qt::Key_Escape);
+    });
+    EXPECT_EQ(d.exec(), int(QDialog::Rejected));
 }
 
 class FlawPrintCommandTest : public MainWindowTest {

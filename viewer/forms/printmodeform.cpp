@@ -70,8 +70,17 @@ void TForm4::showEvent(QShowEvent* event)
 
 void TForm4::mousePressEvent(QMouseEvent* event)
 {
-    // A click on the dialog's background closes it with the chosen mode.
-    if (!childAt(event->position().toPoint()))
-        Button1Click();
+    backgroundPress_ = event->button() == Qt::LeftButton && !childAt(event->position().toPoint());
     event->accept();
+}
+
+void TForm4::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A left click on the dialog's background closes it with the chosen mode.
+    const bool click = backgroundPress_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint()) && !childAt(event->position().toPoint());
+    backgroundPress_ = false;
+    event->accept();
+    if (click)
+        Button1Click();
 }
