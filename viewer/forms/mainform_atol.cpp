@@ -213,7 +213,7 @@ void TMainForm::ABeginPositionExecute()
     chart.Rotation = 349;
     chart.Elevation = 299;
     chart.TopAxis.Visible = false;
-    chart.UndoZoom();
+    UndoChartZoom();
     for (TAreaSeries* s : {Series1, Series2, Series3, Series4})
         s->AreaLinesVisible = false;
     AutoChrt->show();
