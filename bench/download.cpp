@@ -196,6 +196,7 @@ void Report(benchmark::State& state, const Figures& fetcher, const Figures& idea
     state.counters["ideal_to_line"] = idealRatio;
     state.counters["fetcher_over_ideal"] = fetcherRatio / idealRatio;
     state.counters["fetcher_cpu_share"] = fetcher.cpu / fetcher.wall;
+    state.counters["ideal_cpu_share"] = ideal.cpu / ideal.wall;
     state.counters["line_seconds"] = fetcher.lineTime / double(state.iterations());
 }
 

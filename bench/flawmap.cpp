@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "qtbenchmain.h"
+
 #include <cstdlib>
 
 #include "platform/qt/canvas.h"
@@ -91,14 +93,4 @@ BENCHMARK(BM_RepaintFitted)->Arg(1000)->Arg(65535)->Unit(benchmark::kMicrosecond
 
 }   // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    SetDefaultPalettes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv, [] { SetDefaultPalettes(); }); }

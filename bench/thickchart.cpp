@@ -11,6 +11,8 @@
 #include <QValueAxis>
 #include <benchmark/benchmark.h>
 
+#include "qtbenchmain.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -126,13 +128,4 @@ BENCHMARK(BM_QtChartsArea)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

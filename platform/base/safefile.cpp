@@ -1,25 +1,15 @@
 #include "platform/base/safefile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-// The process's umask without changing it (umask() would, for a moment).
-mode_t CurrentUmask()
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("Umask:", 0) == 0)
-            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
-}
-
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -83,8 +73,21 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size)
         close(probe);
     }
 
-    std::string temp = target + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    // A new name beside the target, made with the mode a file made by fopen
+    // gets (the umask applied by the system).
+    std::string temp;
+    int fd = -1;
+    static std::atomic<unsigned> serial {0};
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        const auto clock = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        const auto tag = unsigned((clock ^ uint64_t(getpid()) << 20) + serial++ * 2654435761u);
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", tag);
+        temp = target + suffix;
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
     if (exists) {
@@ -93,8 +96,6 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size)
         const bool owned = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, uid_t(-1), old.st_gid) == 0;
         (void)owned;
         fchmod(fd, old.st_mode & 07777);
-    } else {
-        fchmod(fd, 0666 & ~CurrentUmask());
     }
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
     ok = fsync(fd) == 0 && ok;

@@ -94,6 +94,16 @@ protected:
         f->ZaklMem->setPlainText("Годен\nбез замечаний");
         return f;
     }
+    // A text print with `answer` ready for the report question.
+    void PrintTextAnswering(int answer)
+    {
+        messages.answers.push_back(answer);
+        AnswerForm4([](TForm4* d) {
+            d->TxtPrnBttn->setChecked(true);
+            d->Button1->click();
+        });
+        MainForm->APrnt->trigger();
+    }
     QTemporaryDir out;
     QString pdf;
     int dialogs = 0;
@@ -172,12 +182,7 @@ TEST_F(FlawPrintCommandTest, PrintCarriesTheStoredReportAfterAskingAboutEdits)
     f->ResToolBtn->click();   // the report tab
     ASSERT_TRUE(f->ResTbCtl->isVisible());
     f->ObjEdt->setText("Труба 7");
-    messages.answers.push_back(mrYes);
-    AnswerForm4([](TForm4* d) {
-        d->TxtPrnBttn->setChecked(true);
-        d->Button1->click();
-    });
-    f->APrnt->trigger();
+    PrintTextAnswering(mrYes);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
     EXPECT_NE(PdfText(pdf).find("Объект:Труба 7"), std::string::npos);
@@ -191,12 +196,7 @@ TEST_F(FlawPrintCommandTest, NoPrintsTheStoredReportAndKeepsTheEdits)
     f->ResToolBtn->click();
     f->ObjEdt->setText("Труба 7");
     emit f->ObjEdt->textEdited("Труба 7");
-    messages.answers.push_back(mrNo);
-    AnswerForm4([](TForm4* d) {
-        d->TxtPrnBttn->setChecked(true);
-        d->Button1->click();
-    });
-    f->APrnt->trigger();
+    PrintTextAnswering(mrNo);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
     const std::string text = PdfText(pdf);

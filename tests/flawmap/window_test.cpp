@@ -119,6 +119,25 @@ TEST_F(FlawWindowTest, DragMovesTheSelectionByItsGrabPoint)
     QTest::mouseRelease(f->ADImage, Qt::LeftButton, Qt::NoModifier, At(5000));
 }
 
+TEST_F(FlawWindowTest, SecondPressOfADoubleClickGrabsTheSelectionToo)
+{
+    ADefView.SelX = 300;   // the window survives earlier files: start away from the edges
+    TMainForm* f = Shown();
+    const int x0 = ADefView.SelX;
+    QTest::mousePress(f->ADImage, Qt::LeftButton, Qt::NoModifier, At(x0 + 1));
+    QTest::mouseRelease(f->ADImage, Qt::LeftButton, Qt::NoModifier, At(x0 + 1));
+    // Qt reports the second press of a quick double click as a double click.
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(At(x0 + 1)), f->ADImage->mapToGlobal(QPointF(At(x0 + 1))),
+                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->ADImage, &second);
+    EXPECT_EQ(f->ADImageTag, 1);
+    QTest::mouseMove(f->ADImage, At(x0 + 201));
+    EXPECT_EQ(ADefView.SelX, x0 + 200);
+    ExpectSelFirstTied("drag after a double click");
+    QTest::mouseRelease(f->ADImage, Qt::LeftButton, Qt::NoModifier, At(x0 + 201));
+    EXPECT_EQ(f->ADImageTag, -1);
+}
+
 TEST_F(FlawWindowTest, ScrollBarScrollsOnlyWhenTheUserMovesIt)
 {
     AutoFileSpec desc;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -16,6 +17,7 @@
 #include "viewer/core/preview.h"
 #include "viewer/core/report.h"
 #include "viewer/core/viewadef.h"
+#include "viewer/forms/thresholdform.h"
 #include "viewer/forms/viewform.h"
 
 namespace {
@@ -181,6 +183,45 @@ TEST_F(PreviewTest, ThicknessFileWithTheNoneTable)
     ASSERT_GE(Shown().size(), 8u);
     EXPECT_EQ(Shown()[6], "Позиция мм\tДатчик1\tДатчик2\tДатчик3\tДатчик4\t");
     EXPECT_EQ(Shown()[7], "00000\t\t9.98\t\t10.01\t\t9.99\t\t10.00\t\t");
+}
+
+TEST_F(PreviewTest, ThicknessFileAsTheViewFillsItsTable)
+{
+    TMainForm* f = Start();
+    struct CommaLocale {
+        CommaLocale() { SetUserNumberLocale(NumberLocale{",", " "}); }
+        ~CommaLocale() { ResetUserNumberLocale(); }
+    } comma;
+    Open(Thick("0312.dtm"));
+    Preview();
+    std::vector<std::string> lines = Shown();
+    const size_t rows = size_t(f->SGTab->rowCount());
+    ASSERT_GT(rows, 0u);
+    ASSERT_EQ(lines.size(), 6 + 1 + rows + 3);
+    EXPECT_EQ(lines[6], "Позиция мм\tДатчик1\tДатчик2\tДатчик3\tДатчик4\t");
+    EXPECT_EQ(lines[7].rfind("00000\t\t", 0), 0u);
+    EXPECT_EQ(lines[8].rfind("00002\t\t", 0), 0u);
+    for (size_t r = 7; r < 7 + rows; ++r)
+        EXPECT_EQ(std::count(lines[r].begin(), lines[r].end(), '\t'), 10) << r;
+    Preview();
+
+    // A threshold below every reading: the table that found none.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->PTolshEdt->setText("0,1");
+        d->Button1Click();
+    });
+    f->AShowPorogExecute();
+    ASSERT_EQ(f->SGTab->rowCount(), 4);
+    Preview();
+    lines = Shown();
+    ASSERT_EQ(lines.size(), 6u + 5 + 3);
+    EXPECT_EQ(lines[5].find("Толщина обзора:,1 мм"), lines[5].find(" \t") + 2);
+    EXPECT_EQ(lines[6], "\t\t\t\t\t");
+    for (int i = 7; i < 10; ++i)
+        EXPECT_EQ(lines[size_t(i)], std::string(10, '\t'));
+    EXPECT_EQ(lines[10], "\t\tТОЛЩИНЫ\t\t НИЖЕ  \t\t ПОРОГА\t\t  НЕТ  \t\t");
 }
 
 TEST_F(PreviewTest, ReportIsThatOfTheShownFileAfterAFailedOpen)

@@ -1010,6 +1010,7 @@ void TMainForm::LoadSettings() { LoadSettingsFile(CurrentDirectory(), DetermineL
 void TMainForm::ApplyChartColors()
 {
     ChartColors = ChartColorsFromPalette();
+    ApplyColorsToChart(ChartColors);
     CrossPenColor = ATPalette[6];
 }
 
@@ -1136,6 +1137,8 @@ void TMainForm::APrntExecute()
         }
     } else if (IsAutoFlaw) {
         PrintFlawMap();
+    } else if (IsAutoThick) {
+        PrintThickness();
     }
 }
 void TMainForm::HDefPanelResize() { HandView->PanelResized(); }

@@ -289,6 +289,10 @@ private:
     TThickData ThickData() const;
     void ShowTableGrid();
     void BuildThicknessChart();
+    // The thickness branch of the print command: the chart page or the table pages.
+    void PrintThickness();
+    // The chart's series, axis-label, title and legend colours.
+    void ApplyColorsToChart(const ChartColorSet& colors);
 
     TThicknessGrid tableGrid_;
     std::string shownFile_;

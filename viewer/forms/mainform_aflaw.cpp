@@ -123,6 +123,7 @@ bool TMainForm::FlawMapEvent(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:   // the second press of a double click
         ADImageMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint().x());
         return true;
     case QEvent::MouseMove:

@@ -15,12 +15,15 @@
 #include "platform/base/messages.h"
 #include "platform/base/numberformat.h"
 #include "platform/qt/chartwidget.h"
+#include "platform/qt/printer.h"
 #include "viewer/core/palettes.h"
 #include "viewer/core/thicknesschart.h"
+#include "viewer/core/thicknessprint.h"
 #include "viewer/core/viewerglobals.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/appforms.h"
 #include "viewer/forms/legendform.h"
+#include "viewer/forms/printmodeform.h"
 #include "viewer/forms/mainform.h"
 #include "viewer/forms/sensorform.h"
 #include "viewer/forms/setuphelpers.h"
@@ -70,6 +73,19 @@ void TMainForm::BuildThicknessChart()
     connect(AutoChrt, &TChartWidget::MouseMoved, this, &TMainForm::AutoChrtMouseMove);
     connect(AutoChrt, &TChartWidget::ClickedSeries, this, &TMainForm::AutoChrtClickSeries);
     connect(AutoChrt, &TChartWidget::AfterDraw, this, &TMainForm::AutoChrtAfterDraw);
+}
+
+void TMainForm::ApplyColorsToChart(const ChartColorSet& colors)
+{
+    TChart& chart = AutoChrt->Chart;
+    TAreaSeries* const series[SensorCount] = {Series1, Series2, Series3, Series4};
+    for (int i = 0; i < SensorCount; ++i) {
+        series[i]->SeriesColor = colors.series[i];
+        series[i]->LinePenColor = colors.seriesLine[i];
+    }
+    chart.LeftAxis.LabelsFont.Color = chart.BottomAxis.LabelsFont.Color = colors.axisLabels;
+    chart.LegendFont.Color = chart.Title.Font.Color = colors.text;
+    AutoChrt->Invalidate();
 }
 
 TThickData TMainForm::ThickData() const { return ThickDataOf(DataBuffer, DataBufferSize, AutoThickHeader); }
@@ -346,4 +362,49 @@ void TMainForm::AutoChrtClickSeries(TAreaSeries* series, long, Qt::MouseButton, 
     ShowMessage(series->Title + "\n" + Dorvres::_coord + " Х: " + chart.BottomAxis.LabelValue(vx) + "\n" +
                 Dorvres::_tol + ": " + chart.LeftAxis.LabelValue(vy));
     AutoChrt->Repaint();
+}
+
+// ---------------------------------------------------------------- printing
+
+void TMainForm::PrintThickness()
+{
+    TPrinter& printer = Printer();
+    TCanvas& canvas = *printer.Canvas();
+    canvas.Font = TFont{};
+    canvas.Font.Name = "Courier New";
+    canvas.Font.SetSize(10);
+    BuildReportHeader();
+    if (!Form4)
+        return;
+    const int mode = Form4->exec();
+    if (mode != TForm4::GraphicMode && mode != TForm4::TextMode)
+        return;   // closed without choosing: nothing is printed
+    const bool confirmed = RunPrintDialog ? RunPrintDialog() : printer.ExecuteDialog(this, 1, 1);
+    if (!confirmed)
+        return;
+    // Everything is laid out on the printer the dialog chose.
+    TThicknessReport report;
+    report.lines = ReportLines;
+    report.inspectorCaption = DefLb->text().toStdString();
+    report.inspector = DefEdt->text().toStdString();
+    report.conclusionCaption = ZaklLb->text().toStdString();
+    report.conclusion = ReportFieldsOfForm().zakl;
+    report.length = AutoThickHeader.Length;
+    report.thickness = AutoThickHeader.Thickness;
+    TChart& chart = AutoChrt->Chart;
+    if (mode == TForm4::GraphicMode) {
+        chart.UndoZoom();
+        AutoChrt->Invalidate();
+    }
+    if (!printer.BeginDoc())
+        return;
+    struct JobEnd {
+        TPrinter& printer;
+        ~JobEnd() { printer.EndDoc(); }
+    } jobEnd{printer};
+    TPrinterPages pages(printer);
+    if (mode == TForm4::GraphicMode)
+        PrintThicknessChartPage(pages, report, [&](const TRect& r) { chart.PrintPartial(canvas, r); });
+    else
+        PrintThicknessTable(pages, report, tableGrid_);
 }
