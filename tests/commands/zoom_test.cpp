@@ -1,12 +1,18 @@
 // Zoom commands: the state of the two commands, their buttons, pictures and
 // menu items at the limits of each view.
+#include <QFile>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
 #include "commands/commandfixture.h"
 #include "platform/qt/chartwidget.h"
+#include "platform/qt/printer.h"
+#include "viewer/forms/printmodeform.h"
 #include "platform/qt/actionpictures.h"
 #include "viewer/core/viewadef.h"
 
@@ -229,19 +235,36 @@ TEST_F(ChartZoomTest, ReduceAtTheMinimumZoomsTheAxesOutOnce)
 
 TEST_F(ChartZoomTest, UndoneAxisZoomLeavesNothingToUndo)
 {
-    // "Начальное положение" undoes the zoom; so does a print, on the chart itself.
-    for (int way = 0; way < 2; ++way) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    // "Начальное положение", a graphic print, and an undo on the chart itself.
+    for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
         TMainForm* f = ShowChart();
         ReduceToTheAxisZoom(f);
         if (way == 0) {
             f->ABeginPosition->trigger();
-            EXPECT_FALSE(ChartZoomedOut);
-            Expect({true, 26}, {true, 24});
+        } else if (way == 1) {
+            f->RunPrintDialog = [] { return true; };
+            Printer().SetOutputFile(out.filePath("chart.pdf"));
+            QTimer::singleShot(0, [] {
+                auto* d = qobject_cast<TForm4*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                d->GrPrnBttn->setChecked(true);
+                d->Button1Click();
+            });
+            f->APrnt->trigger();
+            Printer().SetOutputFile(QString());
+            EXPECT_TRUE(QFile::exists(out.filePath("chart.pdf")));
         } else {
             f->AutoChrt->Chart.UndoZoom();
         }
         EXPECT_FALSE(f->AutoChrt->Chart.Zoomed());
+        if (way < 2) {
+            EXPECT_FALSE(ChartZoomedOut);
+            Expect({true, 26}, {true, 24});
+        }
+        // The next enlarge scales the chart.
         f->AIncrease->trigger();
         EXPECT_EQ(f->AutoChrt->width(), 690);
         EXPECT_FALSE(ChartZoomedOut);

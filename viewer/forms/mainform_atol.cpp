@@ -393,7 +393,7 @@ void TMainForm::PrintThickness()
     report.thickness = AutoThickHeader.Thickness;
     TChart& chart = AutoChrt->Chart;
     if (mode == TForm4::GraphicMode) {
-        chart.UndoZoom();
+        UndoChartZoom();
         AutoChrt->Invalidate();
     }
     if (!printer.BeginDoc())
