@@ -7,6 +7,7 @@
 
 #include "commands/commandfixture.h"
 #include "platform/qt/canvas.h"
+#include "platform/qt/chartwidget.h"
 #include "viewer/core/viewadef.h"
 
 namespace {
@@ -148,17 +149,22 @@ TEST_F(ColorCommandTest, ManualPictureTakesTheNewColourAtOnce)
     EXPECT_EQ(f->HDImage->pixmap().toImage().pixelColor(21, 11), ToQColor(0x00FFFF));
 }
 
-TEST_F(ColorCommandTest, ThicknessDigitsAndGridGoToTheChart)
+TEST_F(ColorCommandTest, ThicknessDigitsGridAndTextGoToTheChart)
 {
     TMainForm* f = CreateShown();
     OpenShown(Thick("t.dtm"));
+    TChart& chart = f->AutoChrt->Chart;
     answers = {0x0000AA, 0x00BB00, 0xCC0000};
+    const QImage before = f->AutoChrt->Picture();
     f->HDN4->trigger();
+    EXPECT_EQ(chart.LeftAxis.LabelsFont.Color, 0x0000AAu);
+    EXPECT_EQ(chart.BottomAxis.LabelsFont.Color, 0x0000AAu);
+    EXPECT_NE(f->AutoChrt->Picture(), before);
     f->HDN5->trigger();
-    f->HDN6->trigger();
-    EXPECT_EQ(f->ChartColors.axisLabels, 0x0000AAu);
     EXPECT_EQ(f->CrossPenColor, 0x00BB00u);
-    EXPECT_EQ(f->ChartColors.text, 0xCC0000u);
+    f->HDN6->trigger();
+    EXPECT_EQ(chart.Title.Font.Color, 0xCC0000u);
+    EXPECT_GT(CountColor(f->AutoChrt->Picture(), 0xCC0000), 0);
     EXPECT_EQ(HDPalette[3], HDPaletteDefaults[3]);
     // No command changes the sensor colours.
     EXPECT_TRUE(std::equal(ATPalette, ATPalette + 4, ATPaletteDefaults));

@@ -136,6 +136,9 @@ public:
     void FillAutoHeaderStrip(const TAutoFlawHeader& h, const char* placeCaption);
     // The thickness chart of the open file; the cross-hair at a chart pixel
     // (drawn a second time at the same point it is removed).
+    // Undoes the chart's axis zoom; every undo goes through here, so that a
+    // reduce at the minimum width can zoom the axes out again.
+    void UndoChartZoom();
     void DrawThicknessChart(const float* range, const uint8_t* data);
     void DrawCrossHair(int x, int y);
     // The value table SGTab shows (row 0 the header row).
@@ -231,6 +234,9 @@ private:
     // A zoom limit: the action (and so its button, menu item and short cut)
     // disabled or enabled again, the button with its picture.
     void SetZoomCommand(QAction* action, QToolButton* button, bool enabled, int picture);
+    // The chart's ScaleBy(m, d) inside ScrollBox1, within its size constraints.
+    void ScaleChart(int m, int d);
+    void ChartToBoxOrigin();
     void BuildColorDialog();
     // The colour dialog from the colour chosen in it last; true on OK.
     bool ChooseColor(TColor& chosen);

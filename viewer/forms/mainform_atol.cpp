@@ -229,7 +229,7 @@ void TMainForm::ABeginPositionExecute()
     chart.Rotation = 349;
     chart.Elevation = 299;
     chart.TopAxis.Visible = false;
-    chart.UndoZoom();
+    UndoChartZoom();
     for (TAreaSeries* s : {Series1, Series2, Series3, Series4})
         s->AreaLinesVisible = false;
     AutoChrt->show();
@@ -393,7 +393,7 @@ void TMainForm::PrintThickness()
     report.thickness = AutoThickHeader.Thickness;
     TChart& chart = AutoChrt->Chart;
     if (mode == TForm4::GraphicMode) {
-        chart.UndoZoom();
+        UndoChartZoom();
         AutoChrt->Invalidate();
     }
     if (!printer.BeginDoc())

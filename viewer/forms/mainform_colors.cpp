@@ -5,6 +5,7 @@
 
 #include "platform/qt/syscolors.h"
 #include "viewer/core/palettes.h"
+#include "viewer/core/thicknesstable.h"
 #include "viewer/core/viewadef.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/appforms.h"
@@ -51,7 +52,7 @@ void TMainForm::SetThickColor(int entry)
     if (!ChooseColor(color))
         return;
     ATPalette[entry] = color;
-    ApplyChartColors();
+    DrawThicknessChart(ThicknessRange, DataBuffer);
 }
 
 void TMainForm::SetFlawColor(int entry)
