@@ -15,4 +15,6 @@ void FormatTime(uint8_t hour, uint8_t minute, uint8_t second)
     std::snprintf(TimeText, sizeof TimeText, "%02d:%02d:%02d", hour, minute, second);
 }
 
-std::string TemperatureText(int t) { return std::string(Dorvres::_temper) + (t > 0 ? "+" : "") + std::to_string(t) + "C"; }
+std::string SignedTemperature(int t) { return (t > 0 ? "+" : "") + std::to_string(t) + "C"; }
+
+std::string TemperatureText(int t) { return Dorvres::_temper + SignedTemperature(t); }

@@ -8,5 +8,7 @@
 void FormatDate(uint8_t day, uint8_t month, uint8_t year);
 // TimeText as "09:04:00".
 void FormatTime(uint8_t hour, uint8_t minute, uint8_t second);
-// _temper, "+" above 0, the value, "C".
+// "+" above 0, the value, "C".
+std::string SignedTemperature(int t);
+// _temper and SignedTemperature.
 std::string TemperatureText(int t);

@@ -10,6 +10,7 @@
 #include "platform/base/numberformat.h"
 #include "platform/qt/printer.h"
 #include "viewer/core/palettes.h"
+#include "viewer/core/striptexts.h"
 #include "viewer/res/dorvres.h"
 
 TViewADef ADefView;
@@ -739,7 +740,7 @@ void TViewADef::PrintHeader()
               Cp1251ToUtf8(h.Product, sizeof h.Product));
     PrintLine(std::string(_diam) + ":" + std::to_string(h.Diameter) + " " + _mm + " " + _tol + ":" +
               FormatFloat("##.0", h.Thickness / 10.0) + " " + _mm + "  " + _blok + std::to_string(h.Block) + "  " +
-              _temper + (Temperature > 0 ? "+" : "") + std::to_string(Temperature) + "C");
+              TemperatureText(Temperature));
     PrintLine(" ");
 }
 

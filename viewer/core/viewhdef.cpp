@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/resultfile.h"
 #include "platform/base/messages.h"
 #include "platform/qt/printer.h"
 #include "viewer/core/palettes.h"
+#include "viewer/core/striptexts.h"
 #include "viewer/core/viewerglobals.h"
 #include "viewer/res/dorvres.h"
 
@@ -616,8 +618,7 @@ void TViewHDef::PrintProtocolHeader()
     TextLine(second);
     TextLine(std::string(_obect) + ObjectText);
 
-    int t = hd.Temperature >= 128 ? hd.Temperature - 255 : hd.Temperature;
-    std::string temperature = (t > 0 ? "+" : "") + std::to_string(t) + "C";
+    const std::string temperature = SignedTemperature(DecodeTemperature(hd.Temperature));
     TextLine(std::string(_pep) + std::to_string(hd.ProbeNumber) + "    " + _temper + temperature);
     TextY = TextY + static_cast<int>(1.3 * Canvas->TextHeight(temperature));
 }
