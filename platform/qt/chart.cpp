@@ -255,7 +255,8 @@ void TChart::Columns(const TAreaSeries& s, std::vector<Column>& columns) const
                 color = p.Color;
             }
         }
-        if (high <= y.shownMin_)
+        // Seen from above only the colour counts: an area at height 0 shows too.
+        if (high <= y.shownMin_ && !TopView())
             continue;
         const int top = std::clamp(y.CalcPosValue(high), ChartRect.Top, base - 1);
         columns[size_t(c)] = Column{top, base, color};

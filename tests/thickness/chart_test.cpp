@@ -236,4 +236,41 @@ TEST_F(ChartTest, LongRunDrawsEveryColumnInEveryView)
     }
 }
 
+TEST_F(ChartTest, ViewFromAboveShowsTheColoursOfReadingsAtHeightZero)
+{
+    // Sensor 1: a contact loss at the start, then 0 um (the last colour), then
+    // a speed code at height 0; every stretch must show its colour seen from above.
+    ThickBlock b(100);
+    for (int r = 0; r < 30; ++r) {
+        const uint16_t v = r < 10 ? 65535 : r < 20 ? 0 : 65534;
+        b.Row({v, 9000, 9000, 9000});
+    }
+    b.Row({9000, 9000, 9000, 9000});
+    b.header.Length = 60;
+    TChart chart;
+    TAreaSeries* series[4] = {chart.AddSeries(), chart.AddSeries(), chart.AddSeries(), chart.AddSeries()};
+    InitThicknessChart(chart, series);
+    const float range[2] = {9.0f, 9.0f};
+    SetUpThicknessChart(chart, series, range, b.Data(), ATPaletteDefaults);
+    chart.View3D = true;
+    chart.Rotation = 360;
+    chart.Elevation = 270;
+    QImage image(800, 500, QImage::Format_RGB32);
+    TCanvas canvas(&image);
+    chart.Draw(canvas, TRect{0, 0, 800, 500});
+    canvas.EndPainting();
+    const TRect& r = chart.ChartRect;
+    const int y = r.Bottom - 3;   // the band of the first series
+    struct Case {
+        double position;
+        TColor color;
+    };
+    const Case cases[] = {{10, ContactLossColor}, {30, DeviationColors[4][9]}, {50, SpeedExceededColor}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        const int x = chart.BottomAxis.CalcPosValue(c.position);
+        EXPECT_EQ(image.pixel(x, y) & 0xFFFFFF, ToQColor(c.color).rgb() & 0xFFFFFF);
+    }
+}
+
 }   // namespace

@@ -154,6 +154,39 @@ TEST_F(ThickViewTest, ThresholdDialogAndTable)
     EXPECT_EQ(f->SGTab->rowCount(), 1);
 }
 
+TEST_F(ThickViewTest, DoubleClickAnywhereOnTheTableAsksForTheThreshold)
+{
+    // One data row: most of the grid is empty space below it.
+    TMainForm* f = OpenWide(Dtm("d.dtm", 2, {{60, 60, 60, 60}, {60, 60, 60, 60}}));
+    f->AShowTable->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(f->SGTab->rowCount(), 1);
+    struct Place {
+        const char* where;
+        QWidget* widget;
+        QPoint point;
+    };
+    const Place places[] = {
+        {"cell", f->SGTab->viewport(), QPoint(10, 5)},
+        {"below the rows", f->SGTab->viewport(), QPoint(40, f->SGTab->viewport()->height() - 10)},
+        {"header row", f->SGTab->horizontalHeader()->viewport(), QPoint(40, 5)},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.where);
+        bool asked = false;
+        QTimer::singleShot(0, [&asked] {
+            if (auto* d = qobject_cast<TForm2*>(QApplication::activeModalWidget())) {
+                asked = true;
+                d->PTolshEdt->setText("5");
+                d->Button1Click();
+            }
+        });
+        QTest::mouseDClick(p.widget, Qt::LeftButton, Qt::NoModifier, p.point);
+        QApplication::processEvents();
+        EXPECT_TRUE(asked);
+    }
+}
+
 TEST_F(ThickViewTest, CrossHairFollowsAndRestoresThePicture)
 {
     std::vector<std::array<uint16_t, 4>> rows(51, {60, 55, 50, 45});

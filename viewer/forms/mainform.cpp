@@ -566,7 +566,6 @@ void TMainForm::BuildViews()
     SGTab->horizontalHeader()->setDefaultSectionSize(85);
     SGTab->verticalHeader()->setDefaultSectionSize(22);
     SGTab->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(SGTab, &QTableWidget::cellDoubleClicked, this, &TMainForm::AShowPorogExecute);
     ScrollBox1 = new QScrollArea(DtmPanel);
     ScrollBox1->setObjectName("ScrollBox1");
     ScrollBox1->setWidgetResizable(true);

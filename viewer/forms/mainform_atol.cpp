@@ -1,6 +1,7 @@
 // Set-up and commands of the thickness gauge's view: value table, threshold
 // table, chart with its three views and cross-hair.
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,23 @@ using namespace setup;
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A double click anywhere on the table (cells, header row, the space below
+// the rows) asks for the threshold.
+class TableDoubleClick : public QObject {
+public:
+    explicit TableDoubleClick(TMainForm* form) : QObject(form), form_(form) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        form_->AShowPorogExecute();
+        return true;
+    }
+
+private:
+    TMainForm* form_;
+};
 }   // namespace
 
 void TMainForm::BuildThicknessChart()
@@ -53,6 +71,9 @@ void TMainForm::BuildThicknessChart()
     SGTab->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     SGTab->horizontalHeader()->setHighlightSections(false);
     SGTab->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    auto* doubleClick = new TableDoubleClick(this);
+    SGTab->viewport()->installEventFilter(doubleClick);
+    SGTab->horizontalHeader()->viewport()->installEventFilter(doubleClick);
 
     AutoChrt = new TChartWidget;
     AutoChrt->setObjectName("AutoChrt");
