@@ -351,6 +351,10 @@ BOOL PurgeComm(HANDLE handle, DWORD flags)
     return 1;
 }
 
+// Bytes at the end of a reply that a read waits for on the line rather than
+// sleeping through (about 3 ms at 57600 baud).
+constexpr DWORD TailBytes = 16;
+
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
 {
     COMMTIMEOUTS to;
@@ -382,10 +386,12 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
             *read = got;
         return 1;
     }
+    bool sleptIdle = false;   // the last sleep brought no byte: wait on the line
     while (got < count) {
         const ssize_t r = ::read(handle, dst + got, count - got);
         if (r > 0) {
             got += DWORD(r);
+            sleptIdle = false;
             continue;
         }
         if (r < 0 && errno == EINTR)
@@ -401,14 +407,16 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
         if (left == 0)
             break;
         const DWORD missing = count - got;
-        if (got > 0 && missing > 1 && byteUs > 0) {
-            // The reply is coming in: sleep through all but its last byte.
-            uint64_t us = (missing - 1) * byteUs;
+        if (got > 0 && missing > TailBytes && byteUs > 0 && !sleptIdle) {
+            // The reply is coming in: sleep through all but its tail, which
+            // is waited for on the line, so that a late wake-up costs nothing.
+            uint64_t us = (missing - TailBytes) * byteUs;
             if (left > 0)
                 us = std::min<uint64_t>(us, uint64_t(left) * 1000u);
             timespec ts {time_t(us / 1000000u), long(us % 1000000u) * 1000L};
             while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
             }
+            sleptIdle = true;
             continue;
         }
         pollfd p {handle, POLLIN, 0};

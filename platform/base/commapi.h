@@ -80,8 +80,8 @@ BOOL PurgeComm(HANDLE handle, DWORD flags);
 // read time-out (constant + multiplier x count) has passed; a time-out of 0
 // in both with ReadIntervalTimeout MAXDWORD returns what is queued at once.
 // While the bytes are coming in it sleeps through the line time of all but
-// the last (at the port's speed), then waits for that one, so that it wakes
-// a few times a block and returns as soon as the last byte is in.
+// the last few (at the port's speed), then waits for those on the line, so
+// that it wakes a few times a block and returns as soon as the last is in.
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void* overlapped);
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, void* overlapped);
 
