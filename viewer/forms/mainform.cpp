@@ -764,12 +764,23 @@ bool TMainForm::DispatchByKind()
     return true;
 }
 
+// The report tab is open and holds edits of the file on show that are not saved.
+bool TMainForm::ReportEditsPending() const
+{
+    return ResTbCtl->isVisibleTo(this) && reportModified_ && !shownFile_.empty();
+}
+
+bool TMainForm::AskSaveReport() const
+{
+    return MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes;
+}
+
 void TMainForm::AskToSaveEditedReport()
 {
-    if (!ResTbCtl->isVisibleTo(this) || !reportModified_ || shownFile_.empty())
+    if (!ReportEditsPending())
         return;
     // A save that fails keeps the edits marked: they are not on disk.
-    if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes)
+    if (AskSaveReport())
         SaveReport(shownFile_);
     else
         reportModified_ = false;
@@ -777,8 +788,8 @@ void TMainForm::AskToSaveEditedReport()
 
 TMainForm::StoredReport::StoredReport(TMainForm& form) : form_(form)
 {
-    if (form_.ResTbCtl->isVisibleTo(&form_) && form_.reportModified_ && !form_.shownFile_.empty()) {
-        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes) {
+    if (form_.ReportEditsPending()) {
+        if (form_.AskSaveReport()) {
             form_.SaveReport(form_.shownFile_);
             if (form_.reportModified_) {   // not saved: the message was shown
                 go_ = false;
@@ -868,7 +879,7 @@ void TMainForm::AFileOpenExecute()
 {
     CurrentFile.clear();
     if (ResTbCtl->isVisibleTo(this)) {
-        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) != mrYes)
+        if (!AskSaveReport())
             reportModified_ = false;
         else if (!shownFile_.empty())
             SaveReport(shownFile_);
@@ -1104,8 +1115,7 @@ void TMainForm::BuildReportHeader()
 void TMainForm::ResToolBtnClick()
 {
     if (ResTbCtl->isVisibleTo(this)) {
-        if (MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes &&
-            !shownFile_.empty())
+        if (AskSaveReport() && !shownFile_.empty())
             SaveReport(shownFile_);
     } else {
         LoadReport(shownFile_);

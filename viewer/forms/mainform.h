@@ -260,6 +260,8 @@ private:
     bool DispatchByKind();
     // Asks _savezakl when the report tab is open and its fields were edited;
     // on Yes saves against the file on show.
+    bool ReportEditsPending() const;
+    bool AskSaveReport() const;
     void AskToSaveEditedReport();
     // The report as stored, in the fields for one print-out or preview; made
     // at the start of the command. When the report tab holds unsaved edits it
