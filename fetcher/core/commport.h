@@ -34,7 +34,6 @@ public:
     // After a failed exchange a reply may still be on its way: the next
     // write first lets the line fall quiet (Settle).
     void MarkUnsettled() { Unsettled = true; }
-    bool IsUnsettled() const { return Unsettled; }
     // Reads and discards until nothing has arrived for QuietTime ms, for at
     // most SettleLimit ms in all. The last byte discarded, or -1 when none
     // came.
