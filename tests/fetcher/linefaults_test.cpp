@@ -255,3 +255,47 @@ TEST_P(LineFaultTest, FileSizeLimitIsAFullDisk)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineFaultTest, ::testing::Values(SimLine::Terminal, SimLine::Memory), LineName);
+
+TEST(LateRegisterEchoAtTheRealTimeOut, FirstIndexByteOrTwelfthTypeByte)
+{
+    // The instrument answers 4.1 s late with the 4 s time-out in force, on
+    // the port in memory, whose clock the waits move on.
+    struct Row {
+        const char* name;
+        uint8_t reg;
+        int skip;   // the connection's four counts write the type 8 times
+        unsigned lost;
+    } rows[] = {{"first 0x81", 0x81, 0, 0}, {"twelfth 0x80", 0x80, 11, 3}};
+    for (const Row& r : rows) {
+        RecordingMessages messages;
+        InstrumentSim sim(SimLine::Memory);
+        SimPorts ports({sim.Path()});
+        TempDir dir;
+        FakeView view;
+        view.folder = dir.Path();
+        view.ticked = {DevHandFlaw};
+        TInstrumentConnection link;
+        Connected = 0;
+        ErrorCount = 0;
+        Device.Link.Timeout = 4000;
+        for (int i = 0; i < 5; ++i)
+            sim.AddFile(DevHandFlaw, HandBody().Make(193), [&](SimFile& f) { f.day = uint8_t(i + 1); });
+        SimFaults f;
+        f.slowCommand = r.reg;
+        f.slowSkip = r.skip;
+        f.slowMs = 4100;
+        f.slowTimes = 1;
+        sim.SetFaults(f);
+        ConnectClick(link, view);
+        ASSERT_EQ(Connected, 1) << r.name;
+        DownloadClick(link, view);
+        const std::string reg = r.reg == 0x81 ? "Write 0x81 Err" : "Write 0x80 Err";
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string> {reg, "Файл  № " + std::to_string(r.lost) + " пропущен",
+                                                               "Сохранено 4 файлов"}))
+            << r.name;
+        EXPECT_EQ(dir.Names().size(), 4u) << r.name;
+        Device.Link.ClosePort();
+        Connected = 0;
+        SaveDir.clear();
+    }
+}
