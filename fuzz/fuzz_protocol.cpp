@@ -25,14 +25,17 @@ const char* const PortName = "fuzz-instrument";
 // Answers each byte the host sends by the next step of the script. A step
 // is one byte: its low two bits say what comes back (0 the byte's echo, 1
 // the next script byte, 2 a block: a length byte n, then n + 1 bytes, 3
-// nothing); bit 2 makes the reply come 5 s late, after the host's wait.
-// When the script is used up the line is gone: writes fail.
+// nothing); bit 2 makes the reply come 5 s late, after the host's wait; a
+// step of 0xF0 or more hangs the line up instead (the adapter pulled): from
+// then on the host must neither write nor wait. When the script is used up
+// the line no longer takes bytes: writes fail.
 class ScriptedInstrument : public CommTransport {
 public:
     void Start(const uint8_t* data, size_t size)
     {
         data_ = data, size_ = size, at_ = 0;
         queue_.clear(), late_.clear();
+        lost_ = false;
         now_ = 0;
         SetTickCountOffset(0);
     }
@@ -48,13 +51,17 @@ public:
     }
     DWORD Write(const uint8_t* bytes, DWORD count) override
     {
+        if (lost_)
+            __builtin_trap();   // a write to a line that has gone
         DWORD taken = 0;
-        for (; taken < count && at_ < size_; ++taken)
+        for (; taken < count && at_ < size_ && !lost_; ++taken)
             Answer(bytes[taken]);
         return taken;
     }
     bool Wait(DWORD count, DWORD ms) override
     {
+        if (lost_)
+            __builtin_trap();   // a wait on a line that has gone
         if (queue_.size() >= count)
             return true;
         // A late reply lands within the wait when its time has come by then.
@@ -70,6 +77,7 @@ public:
         return false;
     }
     void Purge() override { queue_.clear(); }
+    bool LineLost() override { return lost_; }
 
 private:
     uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
@@ -83,6 +91,11 @@ private:
     void Answer(uint8_t sent)
     {
         const uint8_t step = Next();
+        if (step >= 0xF0) {
+            lost_ = true;
+            queue_.clear(), late_.clear();
+            return;
+        }
         const bool late = (step & 4) != 0;
         switch (step & 3) {
         case 0: Put(sent, late); break;
@@ -109,6 +122,7 @@ private:
     std::deque<uint8_t> queue_;
     std::deque<std::pair<uint64_t, uint8_t>> late_;
     uint64_t now_ = 0;
+    bool lost_ = false;
 };
 
 std::vector<std::string> Files(const std::string& dir)
@@ -155,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetTickCountOffset(0);
 
     for (const std::string& path : Files(dir)) {
-        if (ReadResultFile(path) != 0)
+        if ((ReadResultFile(path) == 0) == SweepEndsAtZero(ReadFileBytes(path)))
             __builtin_trap();
         size_t got = 0;
         std::free(ReadResultData(&got));

@@ -62,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
 
+    if (SweepEndsAtZero(file)) {
+        Require(ReadResultFile(path) != 0);
+        return 0;
+    }
     Require(ReadResultFile(path) == 0);
     size_t got = 0;
     uint8_t* block = ReadResultData(&got);

@@ -34,3 +34,13 @@ inline std::string FuzzDir()
     }();
     return made ? std::string(dirName) : std::string();
 }
+
+// A manual file whose sweep ends at 0 (sweep start and range add up to
+// 65536 in 16 bits): the writers put the field as the body gives it, and the
+// reader refuses such a file by rule.
+inline bool SweepEndsAtZero(const Bytes& file)
+{
+    using namespace HandLayout;
+    return file.size() > SweepEnd + 1 && (file[Kind] == HandFlaw || file[Kind] == HandThick) && file[SweepEnd] == 0 &&
+           file[SweepEnd + 1] == 0;
+}

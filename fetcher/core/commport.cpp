@@ -21,6 +21,7 @@ bool TCommPort::Open(const std::string& name)
     }
     std::memcpy(ComName, name.c_str(), name.size() + 1);
     Unsettled = false;
+    LineLost = false;
     LastOpenError = OpenPort();
     // A port whose line settings did not take is no use to the protocol.
     if (LastOpenError != 0 && Handle != INVALID_HANDLE_VALUE)
@@ -58,12 +59,20 @@ bool TCommPort::ClosePort()
     return true;
 }
 
+void TCommPort::NoteFailure()
+{
+    if (GetLastError() == ERROR_DEVICE_NOT_CONNECTED)
+        LineLost = true;
+}
+
 bool TCommPort::WriteByte(uint8_t byte)
 {
-    if (Handle == INVALID_HANDLE_VALUE)
+    if (Handle == INVALID_HANDLE_VALUE || LineLost)
         return false;
     if (Unsettled)
         Settle();
+    if (LineLost)
+        return false;
     COMMTIMEOUTS to;
     if (!GetCommTimeouts(Handle, &to))
         return false;
@@ -71,35 +80,58 @@ bool TCommPort::WriteByte(uint8_t byte)
     to.WriteTotalTimeoutMultiplier = 0;
     to.WriteTotalTimeoutConstant = Timeout;
     DWORD written = 0;
-    return SetCommTimeouts(Handle, &to) && WriteFile(Handle, &byte, 1, &written, nullptr) && written == 1;
+    if (!SetCommTimeouts(Handle, &to))
+        return false;
+    if (!WriteFile(Handle, &byte, 1, &written, nullptr)) {
+        NoteFailure();
+        return false;
+    }
+    return written == 1;
 }
 
-void TCommPort::Settle()
+int TCommPort::Settle()
 {
     Unsettled = false;
+    int last = -1;
+    if (Handle == INVALID_HANDLE_VALUE || LineLost)
+        return last;
     const DWORD start = GetTickCount();
     uint8_t junk[256];
     COMMTIMEOUTS to;
     if (!GetCommTimeouts(Handle, &to))
-        return;
+        return last;
     to.ReadIntervalTimeout = MAXDWORD;
     to.ReadTotalTimeoutMultiplier = 0;
     to.ReadTotalTimeoutConstant = 0;
     if (!SetCommTimeouts(Handle, &to))
-        return;
-    while (GetTickCount() - start < SettleLimit) {
-        const DWORD left = SettleLimit - (GetTickCount() - start);
-        if (!WaitCommInput(Handle, std::min<DWORD>(QuietTime, left)))
-            break;
+        return last;
+    // What is queued already counts as well as what comes.
+    for (bool first = true; GetTickCount() - start < SettleLimit; first = false) {
+        if (!first) {
+            const DWORD left = SettleLimit - (GetTickCount() - start);
+            if (!WaitCommInput(Handle, std::min<DWORD>(QuietTime, left))) {
+                NoteFailure();
+                break;
+            }
+        }
         DWORD read = 0;
-        if (!ReadFile(Handle, junk, sizeof junk, &read, nullptr))
+        if (!ReadFile(Handle, junk, sizeof junk, &read, nullptr)) {
+            NoteFailure();
             break;
+        }
+        if (read > 0)
+            last = junk[read - 1];
     }
+    return last;
 }
 
 int TCommPort::ReadBytes(void* destination, uint32_t count)
 {
     LastReadCount = 0;
+    if (LineLost) {
+        ReadError = 1;
+        return 1;
+    }
     COMMTIMEOUTS to;
     if (!GetCommTimeouts(Handle, &to))
         return 1;
@@ -116,7 +148,9 @@ int TCommPort::ReadBytes(void* destination, uint32_t count)
         return 0;
     // Too few arrived: what came is taken off the line, and the read fails.
     ReadError = 1;
-    Unsettled = true;
+    if (!ok)
+        NoteFailure();
+    Unsettled = !LineLost;
     return 1;
 }
 
@@ -131,4 +165,12 @@ bool TCommPort::Ping()
     return WriteByte(CmdPing) && ReadBytes(&reply, 1) == 0 && reply == 0x00;
 }
 
-bool TCommPort::Purge() { return Handle != INVALID_HANDLE_VALUE && PurgeComm(Handle, PURGE_RXCLEAR); }
+bool TCommPort::Purge()
+{
+    if (Handle == INVALID_HANDLE_VALUE || LineLost)
+        return false;
+    if (PurgeComm(Handle, PURGE_RXCLEAR))
+        return true;
+    NoteFailure();
+    return false;
+}

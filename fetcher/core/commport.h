@@ -35,8 +35,12 @@ public:
     // write first lets the line fall quiet (Settle).
     void MarkUnsettled() { Unsettled = true; }
     // Reads and discards until nothing has arrived for QuietTime ms, for at
-    // most SettleLimit ms in all.
-    void Settle();
+    // most SettleLimit ms in all. The last byte discarded, or -1 when none
+    // came.
+    int Settle();
+    // The line hung up or failed for good: every write and read fails at
+    // once from then on, until the next Open.
+    bool Lost() const { return LineLost; }
     bool IsOpen() const { return Handle != INVALID_HANDLE_VALUE; }
     // The error code of the last Open that failed.
     DWORD OpenError() const { return LastOpenError; }
@@ -53,7 +57,11 @@ public:
     uint32_t SettleLimit = 8000;
 
 private:
+    // Notes a failed call: a line that has gone is not waited on again.
+    void NoteFailure();
+
     bool Unsettled = false;
+    bool LineLost = false;
     uint32_t LastReadCount = 0;
     DWORD LastOpenError = 0;
 };

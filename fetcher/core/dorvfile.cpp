@@ -24,29 +24,62 @@ CDorvFile::CDorvFile() : DirRecord {}, Mode(0), IsOpen(0), DirBuffer {} {}
 
 CDorvFile::~CDorvFile() { Link.ClosePort(); }
 
-bool CDorvFile::OpenPort(const std::string& name) { return Link.Open(name); }
+bool CDorvFile::OpenPort(const std::string& name)
+{
+    HalfWritten = -1;
+    return Link.Open(name);
+}
 
 bool CDorvFile::Ping()
 {
-    Link.Purge();
+    Resync();
     return Link.Ping();
 }
 
 bool CDorvFile::Exchange(uint8_t command, uint8_t* reply) { return Link.Exchange(command, reply); }
 
-bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value)
+bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value) { return WriteRegister(reg, value, value); }
+
+bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value, uint8_t completion)
 {
     uint8_t echo = 0;
-    bool ok = Exchange(reg, &echo) && echo == reg;
-    ok = ok && Exchange(value, &echo) && echo == value;
+    if (!Exchange(reg, &echo)) {
+        // The instrument may have the register byte and wait for its value.
+        if (!Link.Lost()) {
+            HalfWritten = reg;
+            HalfValue = completion;
+        }
+        Link.MarkUnsettled();
+        return false;
+    }
+    const bool ok = echo == reg && Exchange(value, &echo) && echo == value;
     if (!ok)
         Link.MarkUnsettled();   // the instrument may be out of step
     return ok;
 }
 
+void CDorvFile::Resync()
+{
+    if (HalfWritten < 0 || Link.Lost()) {
+        HalfWritten = -1;
+        Link.Purge();
+        return;
+    }
+    const uint8_t reg = uint8_t(HalfWritten);
+    HalfWritten = -1;
+    // The register's echo last of all that came since: the instrument took
+    // the byte and takes the next one as its value. Anything else: it did
+    // not, and a value byte would be read as a command.
+    if (Link.Settle() != reg)
+        return;
+    uint8_t echo = 0;
+    if (!Exchange(HalfValue, &echo) || echo != HalfValue)
+        Link.MarkUnsettled();
+}
+
 bool CDorvFile::GetDeviceNumber(uint16_t* number)
 {
-    Link.Purge();
+    Resync();
     uint8_t b = 0;
     if (!Exchange(CmdDevNumLo, &b))
         return false;
@@ -66,11 +99,13 @@ uint16_t CDorvFile::GetFileCount(uint8_t kind)
 bool CDorvFile::GetFileCount(uint8_t kind, uint16_t* count)
 {
     *count = 0;
-    Link.Purge();
+    Resync();
     uint8_t oldType = 0, lo = 0, hi = 0;
     if (!Exchange(CmdGetFileType, &oldType))
         return false;
-    if (!WriteRegister(RegFileType, kind))
+    // A register byte taken late is given the old type: the count is lost
+    // either way, and the type stays as it was.
+    if (!WriteRegister(RegFileType, kind, oldType))
         return false;
     if (!Exchange(CmdCountLo, &lo) || !Exchange(CmdCountHi, &hi))
         return false;
@@ -82,7 +117,7 @@ bool CDorvFile::GetFileCount(uint8_t kind, uint16_t* count)
 
 bool CDorvFile::OpenFile(uint8_t kind, uint16_t index, uint8_t mode)
 {
-    Link.Purge();
+    Resync();
     if (!WriteRegister(RegFileType, kind)) {
         ShowMessage("Write 0x80 Err");
         return false;
@@ -120,7 +155,7 @@ uint32_t CDorvFile::ReadData(void* destination, uint32_t capacity)
 {
     if (!IsOpen)
         return 0;
-    Link.Purge();
+    Resync();
     if (!WriteRegister(RegReadStart, 0xFF))
         return 0;
     auto* dst = static_cast<uint8_t*>(destination);
@@ -145,7 +180,7 @@ uint32_t CDorvFile::ReadData(void* destination, uint32_t capacity)
 
 int CDorvFile::CloseFile()
 {
-    Link.Purge();
+    Resync();
     uint8_t status = 0;
     if (!Exchange(CmdCloseFile, &status))
         return -1;

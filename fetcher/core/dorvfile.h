@@ -63,6 +63,18 @@ public:
     uint8_t IsOpen;
     uint8_t DirBuffer[1024];
     TCommPort Link;
+
+private:
+    // completion: the value the register is to hold should its byte be
+    // taken after the echo was given up (see Resync).
+    bool WriteRegister(uint8_t reg, uint8_t value, uint8_t completion);
+    // Before each sequence: the line is brought quiet, and a register whose
+    // echo came too late gets its value, so that the instrument no longer
+    // waits for it.
+    void Resync();
+
+    int HalfWritten = -1;   // register byte whose echo did not come in time
+    uint8_t HalfValue = 0;
 };
 
 extern CDorvFile Device;

@@ -27,6 +27,7 @@ struct PortState {
     bool lowLatencySet = false;
     DWORD baud = 0;                        // as last set, for the line time of a byte
     CommTransport* transport = nullptr;    // a port in memory, or null
+    bool lost = false;                     // hung up or failed for good
 };
 // Outlives every static port object that closes its handle at exit.
 struct TimeoutTable {
@@ -72,6 +73,37 @@ BOOL Fail(int e)
     g_lastError = ErrorOfErrno(e);
     return 0;
 }
+
+// Errors of a read or write that mean the line has gone.
+bool LineGone(int e) { return e == EIO || e == ENXIO || e == ENODEV; }
+
+// Marks the port as gone for good; the call fails.
+BOOL LoseLine(HANDLE handle)
+{
+    {
+        std::lock_guard<std::mutex> lock(Timeouts().lock);
+        auto it = Timeouts().table.find(handle);
+        if (it != Timeouts().table.end())
+            it->second.lost = true;
+    }
+    g_lastError = ERROR_DEVICE_NOT_CONNECTED;
+    return 0;
+}
+
+// The port has gone (a peer in memory may say so itself).
+bool IsLost(HANDLE handle)
+{
+    std::lock_guard<std::mutex> lock(Timeouts().lock);
+    auto it = Timeouts().table.find(handle);
+    if (it == Timeouts().table.end())
+        return false;
+    if (!it->second.lost && it->second.transport && it->second.transport->LineLost())
+        it->second.lost = true;
+    return it->second.lost;
+}
+
+// Events of poll() after which nothing comes over the line any more.
+constexpr short HangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 struct SpeedCode {
     DWORD baud;
@@ -314,6 +346,8 @@ BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts)
 
 BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat)
 {
+    if (IsLost(handle))
+        return LoseLine(handle);
     if (CommTransport* t = TransportOf(handle)) {
         if (errors)
             *errors = 0;
@@ -323,7 +357,7 @@ BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat)
     }
     int in = 0;
     if (ioctl(handle, FIONREAD, &in) != 0)
-        return Fail(errno);
+        return LineGone(errno) ? LoseLine(handle) : Fail(errno);
     if (errors)
         *errors = 0;
     if (stat) {
@@ -347,7 +381,7 @@ BOOL PurgeComm(HANDLE handle, DWORD flags)
         return 1;
     }
     if (tcflush(handle, rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH) != 0)
-        return Fail(errno);
+        return LineGone(errno) ? LoseLine(handle) : Fail(errno);
     return 1;
 }
 
@@ -360,6 +394,10 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
     COMMTIMEOUTS to;
     if (!GetCommTimeouts(handle, &to))
         return 0;
+    if (read)
+        *read = 0;
+    if (IsLost(handle))
+        return LoseLine(handle);
     uint64_t byteUs = 0;   // line time of one byte of 10 bits
     {
         std::lock_guard<std::mutex> lock(Timeouts().lock);
@@ -367,8 +405,6 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
         if (it != Timeouts().table.end() && it->second.baud)
             byteUs = 10000000u / it->second.baud;
     }
-    if (read)
-        *read = 0;
     auto* dst = static_cast<uint8_t*>(buffer);
     const DWORD total = to.ReadTotalTimeoutConstant + to.ReadTotalTimeoutMultiplier * count;
     const bool immediate = to.ReadIntervalTimeout == MAXDWORD && total == 0;
@@ -376,7 +412,7 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
     DWORD got = 0;
     if (CommTransport* t = TransportOf(handle)) {
         got = t->Read(dst, count);
-        while (got < count && !immediate) {
+        while (got < count && !immediate && !t->LineLost()) {
             const int left = Remaining(start, total);
             if (left == 0 || !t->Wait(count - got, left < 0 ? INFINITE : DWORD(left)))
                 break;
@@ -384,9 +420,12 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
         }
         if (read)
             *read = got;
+        if (got < count && t->LineLost())
+            return LoseLine(handle);
         return 1;
     }
     bool sleptIdle = false;   // the last sleep brought no byte: wait on the line
+    bool hungUp = false;      // poll() saw the line go: what is left is read, then the read fails
     while (got < count) {
         const ssize_t r = ::read(handle, dst + got, count - got);
         if (r > 0) {
@@ -399,7 +438,12 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
         if (r < 0 && errno != EAGAIN) {
             if (read)
                 *read = got;
-            return Fail(errno);
+            return LineGone(errno) ? LoseLine(handle) : Fail(errno);
+        }
+        if (hungUp) {
+            if (read)
+                *read = got;
+            return LoseLine(handle);
         }
         if (immediate)
             break;
@@ -420,11 +464,14 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void*)
             continue;
         }
         pollfd p {handle, POLLIN, 0};
-        if (poll(&p, 1, left) < 0 && errno != EINTR) {
+        const int ready = poll(&p, 1, left);
+        if (ready < 0 && errno != EINTR) {
             if (read)
                 *read = got;
             return Fail(errno);
         }
+        if (ready > 0 && (p.revents & HangUpEvents))
+            hungUp = true;
     }
     if (read)
         *read = got;
@@ -438,6 +485,8 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
         return 0;
     if (written)
         *written = 0;
+    if (IsLost(handle))
+        return LoseLine(handle);
     const auto* src = static_cast<const uint8_t*>(buffer);
     const DWORD total = to.WriteTotalTimeoutConstant + to.WriteTotalTimeoutMultiplier * count;
     const DWORD start = GetTickCount();
@@ -458,13 +507,17 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
         if (r < 0 && errno != EAGAIN) {
             if (written)
                 *written = done;
-            return Fail(errno);
+            return LineGone(errno) ? LoseLine(handle) : Fail(errno);
         }
         const int left = Remaining(start, total);
         if (left == 0)
             break;
         pollfd p {handle, POLLOUT, 0};
-        poll(&p, 1, left);
+        if (poll(&p, 1, left) > 0 && (p.revents & HangUpEvents)) {
+            if (written)
+                *written = done;
+            return LoseLine(handle);
+        }
     }
     if (written)
         *written = done;
@@ -473,13 +526,22 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
 
 bool WaitCommInput(HANDLE handle, DWORD ms)
 {
-    if (CommTransport* t = TransportOf(handle))
-        return t->Wait(1, ms);
+    if (IsLost(handle))
+        return LoseLine(handle);
+    g_lastError = ERROR_SUCCESS;
+    if (CommTransport* t = TransportOf(handle)) {
+        const bool queued = t->Wait(1, ms);
+        if (!queued && t->LineLost())
+            return LoseLine(handle);
+        return queued;
+    }
     pollfd p {handle, POLLIN, 0};
     const DWORD start = GetTickCount();
     for (;;) {
         const int left = Remaining(start, ms);
         const int r = poll(&p, 1, ms == 0 ? 0 : left);
+        if (r > 0 && (p.revents & HangUpEvents))
+            return LoseLine(handle);
         if (r > 0)
             return (p.revents & POLLIN) != 0;
         if (r == 0 || errno != EINTR)

@@ -27,6 +27,7 @@ constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;   // the line hung up or failed for good
 constexpr DWORD ERROR_BAD_CONFIGURATION = 1610;   // line settings did not take
 
 constexpr uint8_t NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2;
@@ -74,6 +75,10 @@ BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts);
 BOOL SetCommTimeouts(HANDLE handle, const COMMTIMEOUTS* timeouts);
 // Line errors are not reported (always 0); cbInQue is the queued byte count.
 BOOL ClearCommError(HANDLE handle, DWORD* errors, COMSTAT* stat);
+// A hang-up (the adapter pulled, the far end of a pseudo-terminal closed)
+// or an I/O error of the line is final: the call that meets it and every
+// later call on the handle except CloseHandle fail at once with
+// ERROR_DEVICE_NOT_CONNECTED, without waiting.
 BOOL PurgeComm(HANDLE handle, DWORD flags);
 
 // Synchronous. ReadFile returns when count bytes are read or the total
@@ -86,7 +91,8 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* read, void* overl
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, void* overlapped);
 
 // Waits until the port has a byte to read or ms have passed; true when a
-// byte is there. Takes no processor while it waits.
+// byte is there. Takes no processor while it waits. False with the last
+// error ERROR_DEVICE_NOT_CONNECTED when the line is gone, else with 0.
 bool WaitCommInput(HANDLE handle, DWORD ms);
 void Sleep(DWORD ms);
 
@@ -106,6 +112,8 @@ public:
     // true when they are.
     virtual bool Wait(DWORD count, DWORD ms) = 0;
     virtual void Purge() = 0;
+    // True once the peer has gone for good: the calls then fail at once.
+    virtual bool LineLost() { return false; }
 };
 // Null removes the name. The transport must outlive its open handles.
 void RegisterCommTransport(const std::string& name, CommTransport* transport);

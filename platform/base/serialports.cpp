@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::optional<std::vector<std::string>> g_override;
@@ -70,6 +71,19 @@ std::vector<std::string> DevNames()
     return names;
 }
 
+// The process acts with the group's rights.
+bool InGroup(gid_t gid)
+{
+    if (getegid() == gid)
+        return true;
+    const int n = getgroups(0, nullptr);
+    if (n <= 0)
+        return false;
+    std::vector<gid_t> list(static_cast<size_t>(n));
+    const int got = getgroups(n, list.data());
+    return got > 0 && std::find(list.begin(), list.begin() + got, gid) != list.begin() + got;
+}
+
 // A ttyS node without a UART behind it reports type 0 (unknown).
 bool HasUart(const std::string& name)
 {
@@ -125,6 +139,10 @@ std::string DeviceAccessGroup(const std::string& path)
 {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return std::string();
+    // The owner is held to the owner's bits, whatever the group may do; a
+    // member already has what the group gives.
+    if (st.st_uid == geteuid() || InGroup(st.st_gid))
         return std::string();
     if (group* g = getgrgid(st.st_gid))
         return g->gr_name;

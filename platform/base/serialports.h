@@ -25,6 +25,8 @@ std::string SerialDeviceOf(const std::string& comName);
 void SetSerialDevices(const std::vector<std::string>& devices);
 void ResetSerialDevices();
 
-// Group that owns a device ("dialout") when its members may read and write
-// it; empty when they may not, or when it cannot be told.
+// Group that owns a device ("dialout") when joining it would let this
+// process read and write the device: its members may, and the process is
+// neither the owner (held to the owner's bits) nor a member already; empty
+// otherwise, or when it cannot be told.
 std::string DeviceAccessGroup(const std::string& path);

@@ -1,8 +1,10 @@
 // The serial port over a pseudo-terminal.
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 #include <thread>
@@ -16,6 +18,13 @@ using Clock = std::chrono::steady_clock;
 long MsSince(Clock::time_point t)
 {
     return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+double ProcessCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 // Waits until the port has count bytes queued, so a test starts from a known queue.
@@ -263,4 +272,82 @@ TEST_F(PortTest, InstrumentIgnoresAByteSentBeforeTheEchoWentOut)
     EXPECT_TRUE(port.Exchange(0x2C, reply));
     EXPECT_EQ(reply[0], 1234 >> 8);
     EXPECT_EQ(sim.EarlyBytes(), 1u);
+}
+
+TEST(PortHangUp, EveryCallOnAHungUpTerminalFailsAtOnce)
+{
+    // Each row meets the hang-up first hand, on a terminal whose far end
+    // has just closed; the wait after it meets it as already known.
+    struct Row {
+        const char* name;
+        std::function<BOOL(HANDLE)> call;
+    } rows[] = {
+        {"wait for input", [](HANDLE h) { return BOOL(WaitCommInput(h, 4000)); }},
+        {"read",
+         [](HANDLE h) {
+             COMMTIMEOUTS to {MAXDWORD, 0, 4000, 0, 0};
+             SetCommTimeouts(h, &to);
+             uint8_t b = 0;
+             DWORD n = 0;
+             return ReadFile(h, &b, 1, &n, nullptr);
+         }},
+        {"write",
+         [](HANDLE h) {
+             const uint8_t b = 0x2F;
+             DWORD n = 0;
+             return WriteFile(h, &b, 1, &n, nullptr);
+         }},
+        {"queue count",
+         [](HANDLE h) {
+             COMSTAT st;
+             DWORD e = 0;
+             return ClearCommError(h, &e, &st);
+         }},
+    };
+    for (const Row& r : rows) {
+        int master = -1, slave = -1;
+        char name[256] = {};
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        close(slave);
+        const HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, INVALID_HANDLE_VALUE);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << r.name;
+        close(master);
+        const auto t = Clock::now();
+        EXPECT_FALSE(r.call(h)) << r.name;
+        EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED) << r.name;
+        EXPECT_FALSE(WaitCommInput(h, 4000)) << r.name;
+        EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED) << r.name;
+        EXPECT_LT(MsSince(t), 1000) << r.name;
+        EXPECT_TRUE(CloseHandle(h)) << r.name;
+    }
+}
+
+TEST(PortHangUp, ExchangeMeetingAHangUpFailsAtOnceAndTheLineStaysLost)
+{
+    InstrumentSim sim;
+    TCommPort port;
+    ASSERT_TRUE(port.Open(sim.Path()));
+    port.Timeout = 4000;
+    SimFaults f;
+    f.hangUpAt = 1;
+    sim.SetFaults(f);
+    const auto t = Clock::now();
+    const double cpu = ProcessCpuSeconds();
+    uint8_t b = 0;
+    EXPECT_FALSE(port.Exchange(0x2B, &b));
+    EXPECT_TRUE(port.Lost());
+    EXPECT_EQ(port.ReadError, 1);
+    port.MarkUnsettled();
+    EXPECT_FALSE(port.WriteByte(0x2C));
+    EXPECT_EQ(port.Settle(), -1);
+    EXPECT_FALSE(port.Ping());
+    EXPECT_FALSE(port.Purge());
+    EXPECT_LT(MsSince(t), 2000);
+    EXPECT_LT(ProcessCpuSeconds() - cpu, 0.5);
+    EXPECT_EQ(sim.Received(), std::vector<uint8_t> {0x2B});
+    // A new open starts afresh.
+    InstrumentSim other;
+    ASSERT_TRUE(port.Open(other.Path()));
+    EXPECT_FALSE(port.Lost());
+    EXPECT_TRUE(port.Ping());
 }

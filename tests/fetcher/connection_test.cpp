@@ -127,17 +127,25 @@ TEST_F(ConnectionTest, FailuresOfTheSearch)
 
 TEST_F(ConnectionTest, PortWithoutPermissionIsNamed)
 {
-    // The group is named only where joining it would let the user in.
+    // The group is named only where joining it would let the user in: not
+    // to the owner, who is held to the owner's bits.
     struct Row {
         mode_t mode;
+        bool ownedByUser;
         bool namesGroup;
-    } rows[] = {{0600, false}, {0640, false}, {0660, true}, {0670, true}};
+    } rows[] = {{0600, false, false}, {0640, false, false}, {0660, false, true},
+                {0670, false, true},  {0060, true, false},  {0066, true, false}};
     for (const Row& r : rows) {
         char name[] = "/tmp/ttyXXXXXX";
         const int fd = mkstemp(name);
         ASSERT_GE(fd, 0);
         close(fd);
         ASSERT_EQ(chmod(name, r.mode), 0);
+        // Run as root, the user is "nobody" (see AsUnprivilegedUser); else
+        // the file is the user's already.
+        if (r.ownedByUser && geteuid() == 0) {
+            ASSERT_EQ(chown(name, 65534, gid_t(-1)), 0);
+        }
         SimPorts map({name});
         messages.Clear();
         {

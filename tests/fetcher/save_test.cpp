@@ -10,6 +10,7 @@
 #include "support/instrumentsim.h"
 #include "support/tempdir.h"
 #include "support/writeconditions.h"
+#include "limitedchild.h"
 #include "writertestbodies.h"
 
 namespace {
@@ -154,17 +155,17 @@ TEST_F(SaveTest, FailedWriteKeepsTheEarlierFile)
     const std::vector<uint8_t> good = ReadFileBytes(path);
     ASSERT_EQ(good.size(), 80u + 220 + 10 + 34);
 
-    // The disk fills up 100 bytes into the next file.
+    // The disk fills up 100 bytes into the next file (a file-size limit,
+    // its signal not ignored by the test).
     hb.gain = 1;
     sim.ChangeFile(1, 0, [&](SimFile& f) { f.body = hb.Make(316); });
-    int result;
-    {
-        FileSizeLimit diskFull(100);
-        result = SaveHandFile(1, 0);
-    }
+    const ChildResult child = RunUnderFileSizeLimit(100, [&] {
+        const int result = SaveHandFile(1, 0);
+        return std::to_string(result) + "\n" + JoinLines(messages.Texts());
+    });
 
-    EXPECT_EQ(result, -1);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string> {Pulkres::_notopen + path});
+    ASSERT_TRUE(child.exited) << "ended by signal " << child.signal;
+    EXPECT_EQ(child.output, "-1\n" + JoinLines({Pulkres::_notopen + path}));
     EXPECT_EQ(ReadFileBytes(path), good);
     EXPECT_EQ(dir.Names().size(), 1u);
 }

@@ -13,6 +13,7 @@ namespace {
 class EchoPeer : public CommTransport {
 public:
     bool silent = false;
+    bool lost = false;
     DWORD clock = 0;
     std::deque<uint8_t> queue;
     std::vector<uint8_t> received;
@@ -45,6 +46,7 @@ public:
         return false;
     }
     void Purge() override { queue.clear(); }
+    bool LineLost() override { return lost; }
 };
 
 struct TransportTest : ::testing::Test {
@@ -95,4 +97,26 @@ TEST_F(TransportTest, UnregisteredNameIsNoPort)
 {
     TCommPort other;
     EXPECT_FALSE(other.Open("no-such-peer"));
+}
+
+TEST_F(TransportTest, LineThatHasGoneIsNeverWaitedOn)
+{
+    peer.silent = true;
+    uint8_t reply = 0;
+    EXPECT_FALSE(port.Exchange(0x2B, &reply));   // a time-out: the next write settles first
+    peer.lost = true;
+    const DWORD before = peer.clock;
+    EXPECT_FALSE(port.WriteByte(0x2C));
+    EXPECT_TRUE(port.Lost());
+    EXPECT_EQ(port.ReadBytes(&reply, 1), 1);
+    EXPECT_EQ(port.Settle(), -1);
+    EXPECT_FALSE(port.Ping());
+    EXPECT_EQ(peer.clock, before);
+    EXPECT_EQ(peer.received, std::vector<uint8_t> {0x2B});
+    // A new open starts afresh.
+    peer.lost = false;
+    peer.silent = false;
+    ASSERT_TRUE(port.Open("peer-in-memory"));
+    EXPECT_FALSE(port.Lost());
+    EXPECT_TRUE(port.Exchange(0x2C, &reply));
 }

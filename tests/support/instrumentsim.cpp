@@ -9,7 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/base/commapi.h"
 #include "platform/base/serialports.h"
+
+#include <deque>
 
 namespace {
 double Now()
@@ -43,27 +46,142 @@ std::vector<uint8_t> SimFile::DirBlock() const
     return dir;
 }
 
-InstrumentSim::InstrumentSim()
+// The port in memory: each host byte is answered as it is written; a reply
+// is due when the instrument is done with what came before it, plus its
+// delay, on a clock that only the host's waits move on.
+class InstrumentSim::MemoryPort : public CommTransport {
+public:
+    explicit MemoryPort(InstrumentSim& sim) : sim_(sim) {}
+
+    DWORD Queued() override
+    {
+        Deliver();
+        return DWORD(queue_.size());
+    }
+    DWORD Read(uint8_t* buffer, DWORD count) override
+    {
+        Deliver();
+        DWORD n = 0;
+        for (; n < count && !queue_.empty(); ++n) {
+            buffer[n] = queue_.front();
+            queue_.pop_front();
+        }
+        return n;
+    }
+    DWORD Write(const uint8_t* bytes, DWORD count) override
+    {
+        DWORD taken = 0;
+        while (taken < count && !lost_) {
+            const Answer a = sim_.Take(bytes[taken++]);
+            if (a.hangUp) {
+                lost_ = true;
+                sim_.hungUp_ = true;
+                queue_.clear();
+                late_.clear();
+                break;
+            }
+            busyUntil_ = std::max(now_, busyUntil_) + a.delayMs;
+            for (uint8_t b : a.bytes)
+                late_.emplace_back(busyUntil_, b);
+            {
+                std::lock_guard<std::mutex> l(sim_.lock_);
+                sim_.sent_.insert(sim_.sent_.end(), a.bytes.begin(), a.bytes.end());
+                sim_.sentCount_ += a.bytes.size();
+            }
+            Deliver();
+        }
+        return taken;
+    }
+    bool Wait(DWORD count, DWORD ms) override
+    {
+        Deliver();
+        const uint64_t until = now_ + (ms == INFINITE ? 60000u : ms);
+        while (queue_.size() < count && !late_.empty() && late_.front().first <= until) {
+            Advance(late_.front().first);
+            Deliver();
+        }
+        if (queue_.size() >= count)
+            return true;
+        Advance(until);
+        return false;
+    }
+    void Purge() override
+    {
+        Deliver();
+        queue_.clear();
+    }
+    bool LineLost() override { return lost_; }
+
+    void Inject(const std::vector<uint8_t>& bytes)
+    {
+        if (!lost_)
+            queue_.insert(queue_.end(), bytes.begin(), bytes.end());
+    }
+    uint64_t Waited() const { return waited_; }
+
+private:
+    void Deliver()
+    {
+        while (!late_.empty() && late_.front().first <= now_) {
+            queue_.push_back(late_.front().second);
+            late_.pop_front();
+        }
+    }
+    void Advance(uint64_t t)
+    {
+        if (t <= now_)
+            return;
+        waited_ += t - now_;
+        now_ = t;
+        SetTickCountOffset(DWORD(now_));
+    }
+
+    InstrumentSim& sim_;
+    std::deque<uint8_t> queue_;
+    std::deque<std::pair<uint64_t, uint8_t>> late_;
+    uint64_t now_ = 0, busyUntil_ = 0, waited_ = 0;
+    bool lost_ = false;
+};
+
+InstrumentSim::InstrumentSim(SimLine line) : line_(line)
 {
+    if (line == SimLine::Memory) {
+        static std::atomic<unsigned> serial {0};
+        path_ = "sim-memory-" + std::to_string(++serial);
+        memory_ = std::make_unique<MemoryPort>(*this);
+        SetTickCountOffset(0);
+        RegisterCommTransport(path_, memory_.get());
+        return;
+    }
     char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+    int master = -1;
+    if (openpty(&master, &slave_, name, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
+    master_ = master;
     path_ = name;
     termios t {};
     tcgetattr(slave_, &t);
     cfmakeraw(&t);
     tcsetattr(slave_, TCSANOW, &t);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     thread_ = std::thread([this] { Run(); });
 }
 
 InstrumentSim::~InstrumentSim()
 {
+    if (memory_) {
+        RegisterCommTransport(path_, nullptr);
+        SetTickCountOffset(0);
+        return;
+    }
     stop_ = true;
     thread_.join();
-    close(master_);
+    if (master_ >= 0)
+        close(master_);
     close(slave_);
 }
+
+uint64_t InstrumentSim::WaitedMs() { return memory_ ? memory_->Waited() : 0; }
 
 void InstrumentSim::SetDeviceNumber(uint16_t number)
 {
@@ -123,7 +241,14 @@ void InstrumentSim::SetBaud(unsigned baud)
     baud_ = baud;
 }
 
-void InstrumentSim::Inject(const std::vector<uint8_t>& bytes) { Send(bytes, false); }
+void InstrumentSim::Inject(const std::vector<uint8_t>& bytes)
+{
+    if (memory_) {
+        memory_->Inject(bytes);
+        return;
+    }
+    Send(bytes, false);
+}
 
 uint64_t InstrumentSim::EarlyBytes()
 {
@@ -161,11 +286,17 @@ std::vector<SimFile>& InstrumentSim::Files(uint8_t kind) { return files_[kind]; 
 void InstrumentSim::Run()
 {
     while (!stop_) {
-        pollfd p {master_, POLLIN, 0};
+        const int master = master_;
+        if (master < 0) {
+            // Hung up: nothing comes any more.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        pollfd p {master, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
             continue;
         uint8_t buf[512];
-        const ssize_t n = read(master_, buf, sizeof buf);
+        const ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) {
             // No slave end open at the moment: wait for the next one.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -174,7 +305,7 @@ void InstrumentSim::Run()
         // A byte read together with one that got a reply was sent before
         // that reply went out.
         bool replied = false;
-        for (ssize_t i = 0; i < n && !stop_; ++i) {
+        for (ssize_t i = 0; i < n && !stop_ && master_ >= 0; ++i) {
             if (replied || earlyPending_ > 0) {
                 if (!replied)
                     --earlyPending_;
@@ -188,22 +319,29 @@ void InstrumentSim::Run()
     }
 }
 
-bool InstrumentSim::Handle(uint8_t b)
+InstrumentSim::Answer InstrumentSim::Take(uint8_t b)
 {
-    std::vector<uint8_t> reply;
-    unsigned delayMs = 0;
-    unsigned baud = 0;
+    Answer a;
+    std::vector<uint8_t>& reply = a.bytes;
+    unsigned& delayMs = a.delayMs;
     {
         std::lock_guard<std::mutex> l(lock_);
         received_.push_back(b);
-        baud = baud_;
+        if (faults_.hangUpAt > 0 && --faults_.hangUpAt == 0) {
+            a.hangUp = true;
+            return a;
+        }
         if (faults_.silent)
-            return false;
+            return a;
         auto answer = [&](uint8_t r) { reply.push_back(r); };
         if (faults_.slowCommand == int(b) && pendingRegister_ < 0 && faults_.slowTimes != 0) {
-            delayMs = faults_.slowMs;
-            if (faults_.slowTimes > 0)
-                --faults_.slowTimes;
+            if (faults_.slowSkip > 0) {
+                --faults_.slowSkip;
+            } else {
+                delayMs = faults_.slowMs;
+                if (faults_.slowTimes > 0)
+                    --faults_.slowTimes;
+            }
         }
         if (pendingRegister_ >= 0) {
             switch (pendingRegister_) {
@@ -218,7 +356,7 @@ bool InstrumentSim::Handle(uint8_t b)
             pendingRegister_ = -1;
             answer(b);
         } else if (faults_.noAnswerTo == int(b)) {
-            return false;
+            return a;
         } else if (b >= 0x80 && b <= 0x83) {
             if (faults_.wrongEchoFor == int(b) && faults_.wrongEchoTimes != 0) {
                 if (faults_.wrongEchoTimes > 0)
@@ -286,16 +424,35 @@ bool InstrumentSim::Handle(uint8_t b)
             }
         }
     }
+    return a;
+}
+
+bool InstrumentSim::Handle(uint8_t b)
+{
+    const Answer a = Take(b);
+    if (a.hangUp) {
+        // The far end goes away: the host's end of the terminal hangs up.
+        hungUp_ = true;
+        close(master_.exchange(-1));
+        return false;
+    }
+    unsigned baud = 0;
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        baud = baud_;
+    }
     if (baud) {
         // The command byte itself takes its time on the line.
         std::lock_guard<std::mutex> l(sendLock_);
         schedule_ = std::max(schedule_, Now()) + 10.0 / baud;
     }
-    if (delayMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    Send(reply, delayMs == 0);
-    return !reply.empty() && delayMs == 0;
+    if (a.delayMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
+    Send(a.bytes, a.delayMs == 0);
+    return !a.bytes.empty() && a.delayMs == 0;
 }
+
+
 
 void InstrumentSim::Send(const std::vector<uint8_t>& bytes, bool watchHost)
 {
@@ -320,20 +477,23 @@ void InstrumentSim::Send(const std::vector<uint8_t>& bytes, bool watchHost)
             const double late = Now() - (schedule_ + byteTime);
             chunk = std::min(chunk, size_t(1 + (late > 0 ? late / byteTime : 0)));
         }
+        const int master = master_;
+        if (master < 0)
+            return;
         if (!watched && done + chunk == bytes.size()) {
             // Anything the host sent before the last byte is out came early.
             watched = true;
             int queued = 0;
-            if (ioctl(master_, FIONREAD, &queued) == 0 && queued > 0)
+            if (ioctl(master, FIONREAD, &queued) == 0 && queued > 0)
                 earlyPending_ += queued;
         }
-        const ssize_t w = write(master_, bytes.data() + done, chunk);
+        const ssize_t w = write(master, bytes.data() + done, chunk);
         if (w > 0) {
             done += size_t(w);
             if (baud)
                 schedule_ += double(w) * 10.0 / baud;
         } else {
-            pollfd p {master_, POLLOUT, 0};
+            pollfd p {master, POLLOUT, 0};
             poll(&p, 1, 10);
         }
     }

@@ -1,11 +1,13 @@
-// An instrument on the far end of a pseudo-terminal: answers the fetcher's
-// protocol byte by byte from its own files, with faults on demand.
+// An instrument on the far end of a pseudo-terminal, or of a port in
+// memory: answers the fetcher's protocol byte by byte from its own files,
+// with faults on demand.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,21 +34,35 @@ struct SimFaults {
     int wrongEchoFor = -1;         // register whose echo is wrong (register + 1)
     int wrongEchoTimes = -1;       // how many times; -1 always
     int noAnswerTo = -1;           // a command that gets no reply
-    int slowCommand = -1;          // a command whose reply comes late
+    int slowCommand = -1;          // a command (or register byte) whose reply comes late
     unsigned slowMs = 0;
     int slowTimes = -1;
+    int slowSkip = 0;              // times it is answered on time first
+    int hangUpAt = -1;             // the line goes at this host byte from now (1: the next), unanswered
     uint8_t closeStatus = 0;
 };
 
+// Terminal: a pseudo-terminal served by a thread, at the speed of the
+// machine or paced (SetBaud). Memory: a port in memory opened by its name,
+// answered within the host's calls; its waits move the clock of
+// GetTickCount on instead of sleeping, and a late reply lands when that
+// clock reaches it.
+enum class SimLine { Terminal, Memory };
+
 class InstrumentSim {
 public:
-    InstrumentSim();
+    explicit InstrumentSim(SimLine line = SimLine::Terminal);
     ~InstrumentSim();
     InstrumentSim(const InstrumentSim&) = delete;
     InstrumentSim& operator=(const InstrumentSim&) = delete;
 
-    // The device the fetcher opens.
+    // The device (or port name) the fetcher opens.
     const std::string& Path() const { return path_; }
+    SimLine Line() const { return line_; }
+    // The line has hung up (hangUpAt).
+    bool HungUp() const { return hungUp_; }
+    // Memory: ms the host's waits have moved the clock on.
+    uint64_t WaitedMs();
 
     void SetDeviceNumber(uint16_t number);
     // Adds a file of a DeviceFileType; index is its place in the kind. The
@@ -63,7 +79,7 @@ public:
     // 0: as fast as the pseudo-terminal goes; else bytes are paced at this
     // speed, 10 bits a byte, in both directions: a reply byte is handed over
     // at the end of its frame, and a command byte counts as received one
-    // frame after it was sent.
+    // frame after it was sent. Terminal only.
     void SetBaud(unsigned baud);
     // Sends bytes unasked, as a stray byte on the line would.
     void Inject(const std::vector<uint8_t>& bytes);
@@ -77,6 +93,14 @@ public:
     uint64_t BytesSent();
 
 private:
+    class MemoryPort;
+    struct Answer {
+        std::vector<uint8_t> bytes;
+        unsigned delayMs = 0;
+        bool hangUp = false;
+    };
+    // What the instrument does with one host byte.
+    Answer Take(uint8_t b);
     void Run();
     // True when the byte got a reply at once.
     bool Handle(uint8_t b);
@@ -84,7 +108,11 @@ private:
     void Send(const std::vector<uint8_t>& bytes, bool watchHost);
     std::vector<SimFile>& Files(uint8_t kind);
 
-    int master_ = -1, slave_ = -1;
+    SimLine line_;
+    std::atomic<int> master_ {-1};
+    int slave_ = -1;
+    std::atomic<bool> hungUp_ {false};
+    std::unique_ptr<MemoryPort> memory_;
     std::string path_;
     std::thread thread_;
     std::atomic<bool> stop_ {false};

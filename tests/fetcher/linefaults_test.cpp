@@ -1,0 +1,301 @@
+// Faults of the line in a download, over a pseudo-terminal and over a port
+// in memory: the instrument going away, a register echo that comes late,
+// a file-size limit.
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/resource.h>
+
+#include "common/resultfile.h"
+#include "fakeview.h"
+#include "fetcher/core/dorvfile.h"
+#include "fetcher/core/pulkres.h"
+#include "limitedchild.h"
+#include "platform/base/messages.h"
+#include "support/fixtures/filebytes.h"
+#include "support/instrumentsim.h"
+#include "support/tempdir.h"
+#include "writertestbodies.h"
+
+namespace {
+// Processor time of the whole process, in seconds.
+double ProcessCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+std::string LineName(const ::testing::TestParamInfo<SimLine>& info)
+{
+    return info.param == SimLine::Terminal ? "Terminal" : "Memory";
+}
+
+// Body lengths of the manual files of a fixture: 220, 344 and 252 bytes
+// once written.
+const uint32_t Lengths[] = {193, 316, 225};
+
+struct LineFaultTest : ::testing::TestWithParam<SimLine> {
+    RecordingMessages messages;
+    FakeView view;
+    TInstrumentConnection link;
+    InstrumentSim sim {GetParam()};
+    std::unique_ptr<SimPorts> ports;
+    TempDir dir;
+
+    void SetUp() override
+    {
+        Connected = 0;
+        ErrorCount = 0;
+        SaveDir.clear();
+        Device.Link.Timeout = 300;
+        ports = std::make_unique<SimPorts>(std::vector<std::string> {sim.Path()});
+        view.folder = dir.Path();
+    }
+    void TearDown() override
+    {
+        Device.Link.ClosePort();
+        Device.Link.Timeout = 4000;
+        Connected = 0;
+        SaveDir.clear();
+    }
+    void Connect()
+    {
+        ConnectClick(link, view);
+        ASSERT_EQ(Connected, 1);
+        ASSERT_TRUE(messages.shown.empty()) << messages.Texts()[0];
+        view.statuses.clear();
+    }
+    // n manual flaw-detector files, file i dated day i + 1.
+    void AddHand(uint8_t kind, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            sim.AddFile(kind, HandBody().Make(Lengths[i % 3]), [&](SimFile& f) { f.day = uint8_t(i + 1); });
+    }
+    std::string PathOf(uint8_t kind, unsigned index)
+    {
+        const SimFile f = sim.File(kind, index);
+        return ResultFilePath(dir.Path(), ResultKindOfDevice(kind), index, f.day, f.month, f.year);
+    }
+    std::vector<uint8_t> Expected(uint8_t kind, unsigned index)
+    {
+        const SimFile f = sim.File(kind, index);
+        DirectoryRecord d {};
+        d.FileDate = uint16_t(f.year << 9 | f.month << 5 | f.day);
+        d.FileTime = uint16_t(f.hour << 11 | f.minute << 5 | f.second / 2);
+        return kind == DevHandFlaw || kind == DevHandThick
+                   ? BuildHandFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234)
+                   : BuildAutoFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234);
+    }
+    // The folder holds exactly these files of the kind, each as the writer makes it.
+    void ExpectSaved(uint8_t kind, const std::vector<unsigned>& indices)
+    {
+        std::vector<std::string> names;
+        for (unsigned i : indices) {
+            const std::string path = PathOf(kind, i);
+            names.push_back(path.substr(dir.Path().size() + 1));
+            EXPECT_EQ(ReadFileBytes(path), Expected(kind, i)) << path;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(dir.Names(), names);
+    }
+};
+}   // namespace
+
+TEST_P(LineFaultTest, HangUpEndsTheRunAtOnceWithTheProcessorIdle)
+{
+    AddHand(DevHandFlaw, 7);
+    Connect();
+    // Files 0 and 1 are 14 and 16 host bytes; the line goes at the
+    // block-length command of file 2, unanswered, with the real time-out in
+    // force.
+    Device.Link.Timeout = 4000;
+    SimFaults f;
+    f.hangUpAt = 14 + 16 + 12;
+    sim.SetFaults(f);
+    sim.ClearLog();
+    view.ticked = {DevHandFlaw};
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = ProcessCpuSeconds();
+    DownloadClick(link, view);
+    const double cpu = ProcessCpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+
+    EXPECT_TRUE(sim.HungUp());
+    EXPECT_TRUE(Device.Link.Lost());
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string> {"Файл  № 2 пропущен", "Write 0x80 Err", "Файл  № 3 пропущен", "Write 0x80 Err",
+                                         "Файл  № 4 пропущен", "Write 0x80 Err", "Файл  № 5 пропущен", "Write 0x80 Err",
+                                         "Файл  № 6 пропущен", "Ошибка при перекачке файлов", "Сохранено 2 файлов"}));
+    EXPECT_EQ(view.closed, 1);
+    ExpectSaved(DevHandFlaw, {0, 1});
+    // Nothing waited for a line that has gone: no time-out, no settling.
+    EXPECT_LT(cpu, 1.0);
+    EXPECT_LT(wall, 3.0);
+    EXPECT_EQ(sim.WaitedMs(), 0u);
+    // Nothing more went out after the byte that met the hang-up.
+    EXPECT_EQ(sim.Received().size(), size_t(14 + 16 + 12));
+}
+
+TEST_P(LineFaultTest, LateRegisterEchoCostsOnlyItsFile)
+{
+    // The echo of one register byte comes 100 ms after the host gave up.
+    struct Row {
+        const char* name;
+        uint8_t reg;
+        int skip;   // echoes of the register in time before the late one
+        unsigned lost;
+        std::vector<std::string> texts;
+    } rows[] = {
+        {"first 0x81", 0x81, 0, 0, {"Write 0x81 Err", "Файл  № 0 пропущен", "Сохранено 3 файлов"}},
+        {"third 0x80", 0x80, 2, 2, {"Write 0x80 Err", "Файл  № 2 пропущен", "Сохранено 3 файлов"}},
+        {"second 0x82", 0x82, 1, 1, {"Write 0x82 Err", "Файл  № 1 пропущен", "Сохранено 3 файлов"}},
+        {"read start of the last", 0x83, 3, 3, {"Файл  № 3 пропущен", "Сохранено 3 файлов"}},
+    };
+    AddHand(DevHandFlaw, 4);
+    Connect();
+    view.ticked = {DevHandFlaw};
+    for (const Row& r : rows) {
+        for (const std::string& n : dir.Names())
+            unlink((dir.Path() + "/" + n).c_str());
+        SimFaults f;
+        f.slowCommand = r.reg;
+        f.slowSkip = r.skip;
+        f.slowMs = Device.Link.Timeout + 100;
+        f.slowTimes = 1;
+        sim.SetFaults(f);
+        messages.Clear();
+        ErrorCount = 0;
+        DownloadClick(link, view);
+        EXPECT_EQ(messages.Texts(), r.texts) << r.name;
+        std::vector<unsigned> saved;
+        for (unsigned i = 0; i < 4; ++i)
+            if (i != r.lost)
+                saved.push_back(i);
+        ExpectSaved(DevHandFlaw, saved);
+        EXPECT_EQ(sim.FileType(), DevHandFlaw) << r.name;
+    }
+    EXPECT_EQ(sim.EarlyBytes(), 0u);
+}
+
+TEST_P(LineFaultTest, LateRegisterEchoDuringTheCountsPutsTheTypeBack)
+{
+    // The kinds are counted in the order 1, 4, 8, 2, each setting the type
+    // register and then putting it back: the 0x80 bytes 2k and 2k + 1.
+    struct Row {
+        const char* name;
+        int skip;
+        uint16_t TInstrumentConnection::*lost;
+    } rows[] = {
+        {"setting the first kind", 0, &TInstrumentConnection::HFlawDetFiles},
+        {"putting back after the first", 1, &TInstrumentConnection::HFlawDetFiles},
+        {"setting the third kind", 4, &TInstrumentConnection::AThickFiles},
+        {"putting back after the last", 7, &TInstrumentConnection::AFlawDetFiles},
+    };
+    const std::pair<uint8_t, unsigned> counts[] = {{DevHandFlaw, 2}, {DevHandThick, 3}, {DevAutoFlaw, 1}, {DevAutoThick, 1}};
+    for (const auto& [kind, n] : counts) {
+        if (kind == DevHandFlaw || kind == DevHandThick)
+            AddHand(kind, int(n));
+        else
+            sim.AddFile(kind, AutoBody().Make(kind, kind == DevAutoFlaw ? 280 : 138));
+    }
+    sim.SetFileType(DevAutoFlaw);
+    for (const Row& r : rows) {
+        Connected = 0;
+        messages.Clear();
+        SimFaults f;
+        f.slowCommand = RegFileType;
+        f.slowSkip = r.skip;
+        f.slowMs = Device.Link.Timeout + 100;
+        f.slowTimes = 1;
+        sim.SetFaults(f);
+        ConnectClick(link, view);
+        ASSERT_EQ(Connected, 1) << r.name;
+        EXPECT_EQ(messages.Texts(), std::vector<std::string> {Pulkres::_nocounts}) << r.name;
+        EXPECT_EQ(link.*r.lost, 0) << r.name;
+        EXPECT_EQ(link.AllFiles, 7 - (r.lost == &TInstrumentConnection::HFlawDetFiles ? 2 : 1)) << r.name;
+        EXPECT_EQ(sim.FileType(), DevAutoFlaw) << r.name;
+        // Asked again, every count is right and the type stays.
+        messages.Clear();
+        ConnectClick(link, view);
+        EXPECT_TRUE(messages.shown.empty()) << r.name;
+        EXPECT_EQ(link.AllFiles, 7) << r.name;
+        EXPECT_EQ(sim.FileType(), DevAutoFlaw) << r.name;
+    }
+    // And every file comes whole.
+    view.ticked = {DevHandFlaw, DevHandThick, DevAutoFlaw, DevAutoThick};
+    DownloadClick(link, view);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Сохранено 7 файлов"});
+    for (const auto& [kind, n] : counts)
+        for (unsigned i = 0; i < n; ++i)
+            EXPECT_EQ(ReadFileBytes(PathOf(kind, i)), Expected(kind, i)) << int(kind) << " " << i;
+    EXPECT_EQ(dir.Names().size(), 7u);
+}
+
+TEST_P(LineFaultTest, FileSizeLimitIsAFullDisk)
+{
+    AddHand(DevHandFlaw, 3);
+    // File 1 (344 bytes) passes the limit of 300; it has an earlier copy.
+    const std::string earlier = PathOf(DevHandFlaw, 1);
+    WriteFileBytes(earlier, Bytes {'o', 'l', 'd'});
+    view.ticked = {DevHandFlaw};
+    const ChildResult child = RunUnderFileSizeLimit(300, [&] {
+        ConnectClick(link, view);
+        messages.Clear();
+        DownloadClick(link, view);
+        return JoinLines(messages.Texts());
+    });
+    ASSERT_TRUE(child.exited) << "ended by signal " << child.signal;
+    EXPECT_EQ(child.output, JoinLines({Pulkres::_notopen + earlier, "Файл  № 1 пропущен", "Сохранено 2 файлов"}));
+    EXPECT_EQ(ReadFileBytes(earlier), (Bytes {'o', 'l', 'd'}));
+    // No temporary file beside them; the others whole.
+    EXPECT_EQ(dir.Names().size(), 3u);
+    for (unsigned i : {0u, 2u})
+        EXPECT_EQ(ReadFileBytes(PathOf(DevHandFlaw, i)), Expected(DevHandFlaw, i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineFaultTest, ::testing::Values(SimLine::Terminal, SimLine::Memory), LineName);
+
+TEST(LateRegisterEchoAtTheRealTimeOut, FirstIndexByteOrTwelfthTypeByte)
+{
+    // The instrument answers 4.1 s late with the 4 s time-out in force, on
+    // the port in memory, whose clock the waits move on.
+    struct Row {
+        const char* name;
+        uint8_t reg;
+        int skip;   // the connection's four counts write the type 8 times
+        unsigned lost;
+    } rows[] = {{"first 0x81", 0x81, 0, 0}, {"twelfth 0x80", 0x80, 11, 3}};
+    for (const Row& r : rows) {
+        RecordingMessages messages;
+        InstrumentSim sim(SimLine::Memory);
+        SimPorts ports({sim.Path()});
+        TempDir dir;
+        FakeView view;
+        view.folder = dir.Path();
+        view.ticked = {DevHandFlaw};
+        TInstrumentConnection link;
+        Connected = 0;
+        ErrorCount = 0;
+        Device.Link.Timeout = 4000;
+        for (int i = 0; i < 5; ++i)
+            sim.AddFile(DevHandFlaw, HandBody().Make(193), [&](SimFile& f) { f.day = uint8_t(i + 1); });
+        SimFaults f;
+        f.slowCommand = r.reg;
+        f.slowSkip = r.skip;
+        f.slowMs = 4100;
+        f.slowTimes = 1;
+        sim.SetFaults(f);
+        ConnectClick(link, view);
+        ASSERT_EQ(Connected, 1) << r.name;
+        DownloadClick(link, view);
+        const std::string reg = r.reg == 0x81 ? "Write 0x81 Err" : "Write 0x80 Err";
+        EXPECT_EQ(messages.Texts(), (std::vector<std::string> {reg, "Файл  № " + std::to_string(r.lost) + " пропущен",
+                                                               "Сохранено 4 файлов"}))
+            << r.name;
+        EXPECT_EQ(dir.Names().size(), 4u) << r.name;
+        Device.Link.ClosePort();
+        Connected = 0;
+        SaveDir.clear();
+    }
+}
