@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTextEdit>
@@ -150,14 +149,11 @@ TEST_F(PreviewTest, ThicknessFileWithTheNoneTable)
     const std::string dtm = Thick("0312.dtm");
     Open(dtm);
     // The threshold table that found no value.
-    QTableWidget* t = f->SGTab;
-    t->clear();
-    t->setColumnCount(7);
-    t->setHorizontalHeaderLabels(QStringList(7, QString()));
-    t->setRowCount(4);
-    const char* words[] = {"", Dorvres::_thick, Dorvres::_under, Dorvres::_lev, Dorvres::_no, "", ""};
-    for (int c = 0; c < 7; ++c)
-        t->setItem(3, c, new QTableWidgetItem(QString::fromUtf8(words[c])));
+    TStringGrid* t = f->SGTab;
+    const TGridTexts none({{"", "", "", "", "", "", ""}, {}, {}, {},
+                           {"", Dorvres::_thick, Dorvres::_under, Dorvres::_lev, Dorvres::_no, "", ""}},
+                          7);
+    t->ShowCells(&none);
     ThresholdThickness = 55;
     Preview();
     const std::vector<std::string> lines = Shown();
@@ -173,12 +169,9 @@ TEST_F(PreviewTest, ThicknessFileWithTheNoneTable)
 
     // A table of values: the first five columns only.
     Preview();
-    t->clear();
-    t->setHorizontalHeaderLabels({"Позиция мм", "Датчик1", "Датчик2", "Датчик3", "Датчик4", "Min", "Max"});
-    t->setRowCount(1);
-    const char* row[] = {"00000", "9.98", "10.01", "9.99", "10.00", "9.98", "10.01"};
-    for (int c = 0; c < 7; ++c)
-        t->setItem(0, c, new QTableWidgetItem(row[c]));
+    const TGridTexts values({{"Позиция мм", "Датчик1", "Датчик2", "Датчик3", "Датчик4", "Min", "Max"},
+                             {"00000", "9.98", "10.01", "9.99", "10.00", "9.98", "10.01"}});
+    t->ShowCells(&values);
     Preview();
     ASSERT_GE(Shown().size(), 8u);
     EXPECT_EQ(Shown()[6], "Позиция мм\tДатчик1\tДатчик2\tДатчик3\tДатчик4\t");

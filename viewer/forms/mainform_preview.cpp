@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -18,17 +17,16 @@
 namespace {
 std::string S(const QString& s) { return s.toStdString(); }
 
-// Columns 0 to 4 of SGTab: its header, then every row.
-std::vector<PreviewTableRow> TableCells(const QTableWidget* table)
+// Columns 0 to 4 of what SGTab shows: its header row, then every row.
+std::vector<PreviewTableRow> TableCells(const TStringGrid* table)
 {
-    std::vector<PreviewTableRow> rows(1 + size_t(table->rowCount()));
-    for (int c = 0; c < PreviewTableColumns; ++c) {
-        if (const QTableWidgetItem* h = table->horizontalHeaderItem(c))
-            rows[0][size_t(c)] = S(h->text());
-        for (int r = 0; r < table->rowCount(); ++r)
-            if (const QTableWidgetItem* item = table->item(r, c))
-                rows[size_t(r) + 1][size_t(c)] = S(item->text());
-    }
+    const TGridCells* cells = table->Cells();
+    std::vector<PreviewTableRow> rows(cells ? size_t(std::max(1, cells->RowCount())) : 1);
+    if (!cells)
+        return rows;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < PreviewTableColumns; ++c)
+            rows[r][size_t(c)] = cells->Cell(int(r), c);
     return rows;
 }
 }   // namespace
