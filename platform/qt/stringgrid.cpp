@@ -55,8 +55,7 @@ TStringGrid::TStringGrid(int rows, int columns, QWidget* parent)
     // A string grid clips a long text at its cell's edge; it never shortens it with "...".
     setTextElideMode(Qt::ElideNone);
     horizontalHeader()->setTextElideMode(Qt::ElideNone);
-    SetColor(color_);
-    SetFixedColor(fixedColor_);
+    UpdateColors();
 }
 
 TStringGrid::~TStringGrid() = default;
@@ -95,15 +94,24 @@ QColor TextOn(const QColor& background)
 void TStringGrid::SetFixedColor(TColor color)
 {
     fixedColor_ = color;
-    const QColor fixed = ToQColor(color);
-    horizontalHeader()->setStyleSheet(QString("QHeaderView::section { background-color: %1; color: %2; border: none; }")
-                                          .arg(fixed.name(), TextOn(fixed).name()));
+    UpdateColors();
 }
 
 void TStringGrid::SetColor(TColor color)
 {
     color_ = color;
-    const QColor body = ToQColor(color);
+    UpdateColors();
+}
+
+// The header row's cells in the fixed colour; the rest of the grid, the
+// header strip beyond the last column too, in the grid's colour.
+void TStringGrid::UpdateColors()
+{
+    const QColor fixed = ToQColor(fixedColor_), body = ToQColor(color_);
+    horizontalHeader()->setStyleSheet(
+        QString("QHeaderView { background-color: %1; } "
+                "QHeaderView::section { background-color: %2; color: %3; border: none; }")
+            .arg(body.name(), fixed.name(), TextOn(fixed).name()));
     QPalette p = palette();
     p.setColor(QPalette::Base, body);
     p.setColor(QPalette::Text, TextOn(body));

@@ -36,6 +36,8 @@ public:
     TColor Color() const { return color_; }
 
 private:
+    void UpdateColors();
+
     TStringGridModel* model_;
     std::unique_ptr<TGridTexts> blank_;
     TColor fixedColor_ = clBtnFace;

@@ -86,7 +86,8 @@ TEST(StringGrid, HeaderRowAndCellsInTheirColours)
     };
     for (const Case& c : cases) {
         TStringGrid grid(100, 7);
-        grid.resize(600, 300);
+        grid.resize(900, 300);
+        grid.horizontalHeader()->setDefaultSectionSize(85);
         grid.setShowGrid(false);
         grid.verticalHeader()->hide();
         const TGridTexts texts({{"", "", "", "", "", "", ""}, {}, {}, {}, {"", "", "", "", "", "", ""}}, 7);
@@ -100,6 +101,8 @@ TEST(StringGrid, HeaderRowAndCellsInTheirColours)
         const QRect body = grid.viewport()->geometry();
         EXPECT_EQ(shown.pixelColor(header.left() + 40, header.center().y()), ToQColor(c.fixed)) << c.what;
         EXPECT_EQ(shown.pixelColor(body.left() + 40, body.top() + 30), ToQColor(c.color)) << c.what;
+        // Beyond the last column the header strip is the grid's.
+        EXPECT_EQ(shown.pixelColor(header.right() - 5, header.center().y()), ToQColor(c.color)) << c.what;
         grid.ShowCells(nullptr);
     }
 }

@@ -6,7 +6,12 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <cmath>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -141,6 +146,33 @@ TEST_F(PreviewTest, FlawFileLineByLine)
     EXPECT_EQ(again[1], "Протокол №: 16");
     EXPECT_EQ(again[again.size() - 3], " Заключение:");
     EXPECT_EQ(again.back(), "  Дефектоскопист: ");
+}
+
+// On screen every tab goes on to the next tab stop, at least one character
+// further, also after a text that ends on a stop ("Блок:2" is six cells).
+TEST_F(PreviewTest, EveryTabAdvancesToTheNextStop)
+{
+    TMainForm* f = Start();
+    Open(Thick("0312.dtm"));
+    ASSERT_EQ(L(f->Bloklb).size(), std::string("Блок:2").size());
+    Preview();
+    QTextEdit* e = ViewForm->ViewEdit;
+    const qreal stop = e->tabStopDistance();
+    const qreal cell = QFontMetricsF(e->font()).horizontalAdvance(QLatin1Char('0'));
+    ASSERT_GT(stop, 0);
+    int tabs = 0;
+    for (QTextBlock b = e->document()->begin(); b.isValid() && b.blockNumber() < 12; b = b.next()) {
+        e->document()->documentLayout()->blockBoundingRect(b);   // laid out
+        ASSERT_NE(b.layout(), nullptr);
+        const QTextLine line = b.layout()->lineAt(0);
+        const QString text = b.text();
+        for (int i = text.indexOf('\t'); i >= 0; i = text.indexOf('\t', i + 1), ++tabs) {
+            const qreal from = line.cursorToX(i), to = line.cursorToX(i + 1);
+            EXPECT_GE(to - from, cell - 0.01) << b.blockNumber() << ": " << text.toStdString() << " tab at " << i;
+            EXPECT_NEAR(std::fmod(to + 0.01, stop), 0.01, 0.02) << b.blockNumber() << " tab at " << i;
+        }
+    }
+    EXPECT_GT(tabs, 20);
 }
 
 TEST_F(PreviewTest, ThicknessFileWithTheNoneTable)

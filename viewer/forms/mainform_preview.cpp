@@ -52,25 +52,32 @@ bool TMainForm::FillPreview(QTextEdit* edit)
     if (!stored.Go())
         return false;
     BuildReportHeader();
-    PreviewInput in;
-    in.fileName = shownFile_;
-    in.reportLines = ReportLines;
-    in.autoThick = IsAutoThick;
-    if (IsAutoThick)
-        in.table = TableCells(SGTab);
-    else
-        ADefView.ListText(in.listing);
-    const ReportFields fields = ReportFieldsOfForm();
-    in.conclusion = fields.zakl;
-    in.length = IsAutoThick ? AutoThickHeader.Length : AutoFlawHeader.Length;
-    in.inspectorCaption = S(DefLb->text());
-    in.inspector = fields.def;
-
-    QString text;
-    for (const std::string& line : ComposePreviewLines(in))
-        text += QString::fromStdString(line) + '\n';
-    text.chop(1);
-    edit->clear();
+    // The text in one piece; what it was made of is gone before it is set, so
+    // that the document's blocks take the memory it held.
+    const QString text = [this] {
+        PreviewInput in;
+        in.fileName = shownFile_;
+        in.reportLines = ReportLines;
+        in.autoThick = IsAutoThick;
+        if (IsAutoThick)
+            in.table = TableCells(SGTab);
+        else
+            ADefView.ListText(in.listing);
+        const ReportFields fields = ReportFieldsOfForm();
+        in.conclusion = fields.zakl;
+        in.length = IsAutoThick ? AutoThickHeader.Length : AutoFlawHeader.Length;
+        in.inspectorCaption = S(DefLb->text());
+        in.inspector = fields.def;
+        std::string all;
+        for (const std::string& line : ComposePreviewLines(in)) {
+            all += line;
+            all += '\n';
+        }
+        if (!all.empty())
+            all.pop_back();
+        return QString::fromStdString(all);
+    }();
+    // One replacement of the whole text: it clears the old one and the modified flag.
     edit->setPlainText(text);
     edit->document()->setModified(false);
     edit->moveCursor(QTextCursor::Start);
