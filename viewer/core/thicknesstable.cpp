@@ -67,17 +67,9 @@ TThicknessRow ReadingRow(const TThickData& data, size_t r)
 // A whole number, at least five digits ("00000").
 std::string PositionText(uint32_t mm)
 {
-    char digits[16];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + mm % 10);
-        mm /= 10;
-    } while (mm > 0);
-    while (n < 5)
-        digits[n++] = '0';
-    std::string text(size_t(n), '0');
-    for (int i = 0; i < n; ++i)
-        text[size_t(i)] = digits[n - 1 - i];
+    std::string text = std::to_string(mm);
+    if (text.size() < 5)
+        text.insert(0, 5 - text.size(), '0');
     return text;
 }
 

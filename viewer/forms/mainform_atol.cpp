@@ -34,7 +34,6 @@
 using namespace setup;
 
 namespace {
-
 // A double click anywhere on the table (cells, header row, the space below
 // the rows) asks for the threshold.
 class TableDoubleClick : public QObject {
