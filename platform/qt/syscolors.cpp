@@ -12,7 +12,8 @@ TColor ColorToRGB(TColor color)
         return 0xABABAB;
     case clInfoBk:
         return 0xE1FFFF;
-    case clInactiveCaptionText:
+    case clInactiveCaptionText:   // the classic light grey: black text stays readable on it
+        return 0xC0C0C0;
     default:
         return 0x000000;
     }

@@ -28,7 +28,7 @@ TEST(SysColors, FixedSystemValuesSharedWithTheCanvas)
         {clBtnFace, 0xF0F0F0},
         {clMenu, 0xF0F0F0},
         {clInfoBk, 0xE1FFFF},
-        {clInactiveCaptionText, 0x000000},
+        {clInactiveCaptionText, 0xC0C0C0},
     };
     TBitmap bitmap(4, 1);
     for (const auto& r : rows) {

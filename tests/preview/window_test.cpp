@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <cmath>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -144,20 +148,44 @@ TEST_F(PreviewTest, FlawFileLineByLine)
     EXPECT_EQ(again.back(), "  Дефектоскопист: ");
 }
 
+// On screen every tab goes on to the next tab stop, at least one character
+// further, also after a text that ends on a stop ("Блок:2" is six cells).
+TEST_F(PreviewTest, EveryTabAdvancesToTheNextStop)
+{
+    TMainForm* f = Start();
+    Open(Thick("0312.dtm"));
+    ASSERT_EQ(L(f->Bloklb).size(), std::string("Блок:2").size());
+    Preview();
+    QTextEdit* e = ViewForm->ViewEdit;
+    const qreal stop = e->tabStopDistance();
+    const qreal cell = QFontMetricsF(e->font()).horizontalAdvance(QLatin1Char('0'));
+    ASSERT_GT(stop, 0);
+    int tabs = 0;
+    for (QTextBlock b = e->document()->begin(); b.isValid() && b.blockNumber() < 12; b = b.next()) {
+        e->document()->documentLayout()->blockBoundingRect(b);   // laid out
+        ASSERT_NE(b.layout(), nullptr);
+        const QTextLine line = b.layout()->lineAt(0);
+        const QString text = b.text();
+        for (int i = text.indexOf('\t'); i >= 0; i = text.indexOf('\t', i + 1), ++tabs) {
+            const qreal from = line.cursorToX(i), to = line.cursorToX(i + 1);
+            EXPECT_GE(to - from, cell - 0.01) << b.blockNumber() << ": " << text.toStdString() << " tab at " << i;
+            EXPECT_NEAR(std::fmod(to + 0.01, stop), 0.01, 0.02) << b.blockNumber() << " tab at " << i;
+        }
+    }
+    EXPECT_GT(tabs, 20);
+}
+
 TEST_F(PreviewTest, ThicknessFileWithTheNoneTable)
 {
     TMainForm* f = Start();
     const std::string dtm = Thick("0312.dtm");
     Open(dtm);
     // The threshold table that found no value.
-    QTableWidget* t = f->SGTab;
-    t->clear();
-    t->setColumnCount(7);
-    t->setHorizontalHeaderLabels(QStringList(7, QString()));
-    t->setRowCount(4);
-    const char* words[] = {"", Dorvres::_thick, Dorvres::_under, Dorvres::_lev, Dorvres::_no, "", ""};
-    for (int c = 0; c < 7; ++c)
-        t->setItem(3, c, new QTableWidgetItem(QString::fromUtf8(words[c])));
+    TStringGrid* t = f->SGTab;
+    const TGridTexts none({{"", "", "", "", "", "", ""}, {}, {}, {},
+                           {"", Dorvres::_thick, Dorvres::_under, Dorvres::_lev, Dorvres::_no, "", ""}},
+                          7);
+    t->ShowCells(&none);
     ThresholdThickness = 55;
     Preview();
     const std::vector<std::string> lines = Shown();
@@ -173,12 +201,9 @@ TEST_F(PreviewTest, ThicknessFileWithTheNoneTable)
 
     // A table of values: the first five columns only.
     Preview();
-    t->clear();
-    t->setHorizontalHeaderLabels({"Позиция мм", "Датчик1", "Датчик2", "Датчик3", "Датчик4", "Min", "Max"});
-    t->setRowCount(1);
-    const char* row[] = {"00000", "9.98", "10.01", "9.99", "10.00", "9.98", "10.01"};
-    for (int c = 0; c < 7; ++c)
-        t->setItem(0, c, new QTableWidgetItem(row[c]));
+    const TGridTexts values({{"Позиция мм", "Датчик1", "Датчик2", "Датчик3", "Датчик4", "Min", "Max"},
+                             {"00000", "9.98", "10.01", "9.99", "10.00", "9.98", "10.01"}});
+    t->ShowCells(&values);
     Preview();
     ASSERT_GE(Shown().size(), 8u);
     EXPECT_EQ(Shown()[6], "Позиция мм\tДатчик1\tДатчик2\tДатчик3\tДатчик4\t");

@@ -79,12 +79,12 @@ TThicknessReport Report(size_t conclusionLines = 1)
 TThicknessGrid Grid(int rows)
 {
     TThicknessGrid g;
-    g.Cells.assign(size_t(rows) + 1, {});
-    g.Cells[0] = {"Позиция мм", "Датчик1", "Датчик2", "Датчик3", "Датчик4", "Min.толщина", "Max.толщина"};
+    g.TextRows.assign(size_t(rows) + 1, {});
+    g.TextRows[0] = {"Позиция мм", "Датчик1", "Датчик2", "Датчик3", "Датчик4", "Min.толщина", "Max.толщина"};
     for (int r = 1; r <= rows; ++r) {
         char pos[16];
         std::snprintf(pos, sizeof pos, "%05d", 2 * (r - 1));
-        g.Cells[size_t(r)] = {pos, "9.0", "9.1", "9.2", "9.3", "9.0", "9.3"};
+        g.TextRows[size_t(r)] = {pos, "9.0", "9.1", "9.2", "9.3", "9.0", "9.3"};
     }
     return g;
 }
@@ -127,7 +127,7 @@ TEST_F(PrintLayoutTest, TablePagination)
             if (t.x == 200 && t.text.size() == 5 && t.text[0] == '0')
                 seen.push_back(t.text);
         ASSERT_EQ(int(seen.size()), c.rows);
-        EXPECT_EQ(seen.back(), Grid(c.rows).Cells[size_t(c.rows)][0]);
+        EXPECT_EQ(seen.back(), Grid(c.rows).Cell(c.rows, 0));
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(TableTest, RowCounts)
         TThicknessGrid g;
         FillThicknessTable(g, d);
         EXPECT_EQ(g.RowCount(), c.gridRows) << c.what;
-        EXPECT_EQ(g.Cells[0][0], "Позиция мм") << c.what;
+        EXPECT_EQ(g.Cell(0, 0), "Позиция мм") << c.what;
         // The search never goes past the data block, whatever it is asked.
         for (uint16_t v : FindRowsBelowThreshold(65535, 65535, d))
             EXPECT_LT(v, d.rows) << c.what;
@@ -125,11 +125,69 @@ TEST_F(TableTest, FullTableCellsAndRange)
     ASSERT_EQ(g.RowCount(), 4);
     EXPECT_EQ(g.FixedColor, clInfoBk);
     using Row = std::array<std::string, TableColumns>;
-    EXPECT_EQ(g.Cells[1], (Row{"00000", "9.0", "--", "XX", "8.4", "8.4", "9.0"}));
-    EXPECT_EQ(g.Cells[2], (Row{"00002", "--", "--", "XX", "XX", "--", "--"}));
-    EXPECT_EQ(g.Cells[3], (Row{"00004", "0.9", "--", "9.9", "0.0", ".9", "9.9"}));
+    EXPECT_EQ(g.RowTexts(1), (Row{"00000", "9.0", "--", "XX", "8.4", "8.4", "9.0"}));
+    EXPECT_EQ(g.RowTexts(2), (Row{"00002", "--", "--", "XX", "XX", "--", "--"}));
+    EXPECT_EQ(g.RowTexts(3), (Row{"00004", "0.9", "--", "9.9", "0.0", ".9", "9.9"}));
     EXPECT_FLOAT_EQ(range[0], 9.9f);
     EXPECT_FLOAT_EQ(range[1], 0.9f);
+}
+
+// A reading of 0 um is no extreme: the row still shows the thinnest wall
+// measured in it, in the full table and in the threshold table alike.
+TEST_F(TableTest, ZeroReadingNeverHidesTheRowMinimum)
+{
+    ThickBlock b(100);
+    b.Row({5000, 0, 9000, 7000}).Row({9500, 5000, 100, 0}).Row({0, 0, 0, 0});
+    b.header.Length = 5;
+    struct Case {
+        int row;   // grid row
+        TTableTextRow full, threshold;
+    } cases[] = {
+        {1, {"00000", "5.0", "0.0", "9.0", "7.0", "5.0", "9.0"}, {"00000", "5.0", "0.0", "9.0", "7.0", "5.0", "9.0"}},
+        {2, {"00002", "9.5", "5.0", "0.1", "0.0", ".1", "9.5"}, {"00002", "9.5", "5.0", "0.1", "0.0", "0.1", "9.5"}},
+        {3, {"00004", "0.0", "0.0", "0.0", "0.0", "--", "--"}, {"00004", "0.0", "0.0", "0.0", "0.0", "--", "--"}},
+    };
+    TThicknessGrid full, threshold;
+    float* range = FillThicknessTable(full, b.Data());
+    ASSERT_EQ(full.RowCount(), 4);
+    FillThresholdTable(threshold, {0, 1, 2}, b.Data());
+    ASSERT_EQ(threshold.RowCount(), 4);
+    for (const Case& c : cases) {
+        EXPECT_EQ(full.RowTexts(c.row), c.full) << c.row;
+        EXPECT_EQ(threshold.RowTexts(c.row), c.threshold) << c.row;
+    }
+    EXPECT_FLOAT_EQ(range[0], 9.5f);
+    EXPECT_FLOAT_EQ(range[1], 0.1f);
+}
+
+// ItemsRead counts words beyond 16 bits: the whole longest run is in the table.
+TEST_F(TableTest, LongestRunShowsEveryRow)
+{
+    ThickBlock b(100);
+    b.Same(65535 / 2 + 1, 5000);
+    b.header.Length = 65535;
+    ASSERT_GT(b.header.ItemsRead, 65535u);
+    TThicknessGrid g;
+    FillThicknessTable(g, b.Data());
+    ASSERT_EQ(g.RowCount(), 32768 + 1);
+    EXPECT_EQ(g.RowTexts(32768), (TTableTextRow{"65534", "5.0", "5.0", "5.0", "5.0", "5.0", "5.0"}));
+    EXPECT_EQ(FindRowsBelowThreshold(uint16_t(g.RowCount() - 1), 50, b.Data()).size(), 32768u);
+}
+
+// The table's own millimetre texts are those of FormatFloat's patterns.
+TEST_F(TableTest, MillimetreTextsAsThePatterns)
+{
+    for (const NumberLocale& locale : {NumberLocale{".", ","}, NumberLocale{",", " "}}) {
+        std::vector<uint32_t> values;
+        for (uint32_t v = 0; v <= 120000; ++v)
+            values.push_back(v);
+        for (uint32_t v : {999949u, 999950u, 1000000u, 4294967295u, 4294967249u, 4294967250u})
+            values.push_back(v);
+        for (uint32_t v : values) {
+            ASSERT_EQ(MillimetreText(v, true, locale), FormatFloat("##0.0", v * 0.001, locale)) << v;
+            ASSERT_EQ(MillimetreText(v, false, locale), FormatFloat("###.0", v * 0.001, locale)) << v;
+        }
+    }
 }
 
 TEST_F(TableTest, ThresholdSearch)
@@ -153,14 +211,14 @@ TEST_F(TableTest, ThresholdTable)
     FillThresholdTable(g, {1}, b.Data());
     ASSERT_EQ(g.RowCount(), 2);
     using Row = std::array<std::string, TableColumns>;
-    EXPECT_EQ(g.Cells[0][6], "Max.толщина");
-    EXPECT_EQ(g.Cells[1], (Row{"00002", "0.9", "9.0", "--", "9.0", "0.9", "9.0"}));
+    EXPECT_EQ(g.Cell(0, 6), "Max.толщина");
+    EXPECT_EQ(g.RowTexts(1), (Row{"00002", "0.9", "9.0", "--", "9.0", "0.9", "9.0"}));
 
     FillThresholdTable(g, {}, b.Data());
     ASSERT_EQ(g.RowCount(), 5);
     EXPECT_EQ(g.FixedColor, clInactiveCaptionText);
-    EXPECT_EQ(g.Cells[0], Row{});
-    EXPECT_EQ(g.Cells[4], (Row{"", "ТОЛЩИНЫ", " НИЖЕ  ", " ПОРОГА", "  НЕТ  ", "", ""}));
+    EXPECT_EQ(g.RowTexts(0), Row{});
+    EXPECT_EQ(g.RowTexts(4), (Row{"", "ТОЛЩИНЫ", " НИЖЕ  ", " ПОРОГА", "  НЕТ  ", "", ""}));
 }
 
 TEST_F(TableTest, ThresholdEntryPerLocale)

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -83,12 +83,12 @@ TEST_F(ThickViewTest, OpeningShowsChartTableAndLegend)
     EXPECT_FALSE(f->AShowGraph->isChecked());
     EXPECT_FALSE(f->AFrPos->isVisible());
     ASSERT_EQ(f->SGTab->rowCount(), 2);
-    EXPECT_EQ(f->SGTab->horizontalHeaderItem(0)->text(), "Позиция мм");
-    EXPECT_EQ(f->SGTab->item(1, 0)->text(), "00002");
-    EXPECT_EQ(f->SGTab->item(1, 1)->text(), "--");
-    EXPECT_EQ(f->SGTab->item(1, 2)->text(), "XX");
-    EXPECT_EQ(f->SGTab->item(1, 3)->text(), "10,3");
-    EXPECT_EQ(f->SGTab->item(0, 6)->text(), "8,8");
+    EXPECT_EQ(f->SGTab->HeaderText(0), "Позиция мм");
+    EXPECT_EQ(f->SGTab->Text(1, 0), "00002");
+    EXPECT_EQ(f->SGTab->Text(1, 1), "--");
+    EXPECT_EQ(f->SGTab->Text(1, 2), "XX");
+    EXPECT_EQ(f->SGTab->Text(1, 3), "10,3");
+    EXPECT_EQ(f->SGTab->Text(0, 6), "8,8");
     f->AShowGraph->trigger();
     EXPECT_TRUE(f->AutoChrt->isVisibleTo(f));
     EXPECT_TRUE(f->AFrPos->isVisible());
@@ -106,7 +106,7 @@ TEST_F(ThickViewTest, EmptyDataPartGivesNoRows)
     });
     f->AShowPorogExecute();
     EXPECT_EQ(f->SGTab->rowCount(), 4);   // the "none" table
-    EXPECT_EQ(f->SGTab->item(3, 1)->text(), "ТОЛЩИНЫ");
+    EXPECT_EQ(f->SGTab->Text(3, 1), "ТОЛЩИНЫ");
 }
 
 TEST_F(ThickViewTest, ThresholdDialogAndTable)
@@ -132,8 +132,8 @@ TEST_F(ThickViewTest, ThresholdDialogAndTable)
     EXPECT_EQ(ThresholdThickness, 75);
     EXPECT_EQ(messages.Texts().size(), 2u);
     ASSERT_EQ(f->SGTab->rowCount(), 1);   // row 1 only: 40 raw = 5.92 mm
-    EXPECT_EQ(f->SGTab->item(0, 0)->text(), "00002");
-    EXPECT_EQ(f->SGTab->item(0, 2)->text(), "5,9");
+    EXPECT_EQ(f->SGTab->Text(0, 0), "00002");
+    EXPECT_EQ(f->SGTab->Text(0, 2), "5,9");
     // The close box shows the table with the threshold as it is.
     OnDialog([](QWidget* w) { w->close(); });
     f->AShowPorogExecute();
@@ -185,6 +185,53 @@ TEST_F(ThickViewTest, DoubleClickAnywhereOnTheTableAsksForTheThreshold)
         QApplication::processEvents();
         EXPECT_TRUE(asked);
     }
+}
+
+TEST_F(ThickViewTest, GridColoursAndTheNoneTable)
+{
+    TMainForm* f = OpenWide(Dtm("g.dtm", 4, {{60, 60, 60, 60}, {60, 60, 60, 60}, {60, 60, 60, 60}}));
+    f->AShowTable->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(f->SGTab->Color(), clInactiveCaptionText);
+    EXPECT_EQ(f->SGTab->FixedColor(), clInfoBk);
+    OnDialog([](QWidget* w) {
+        auto* d = static_cast<TForm2*>(w);
+        d->PTolshEdt->setText("0,1");
+        d->Button1Click();
+    });
+    f->AShowPorogExecute();
+    QApplication::processEvents();
+    ASSERT_EQ(f->SGTab->rowCount(), 4);
+    EXPECT_EQ(f->SGTab->FixedColor(), clInactiveCaptionText);
+    // On screen the header row and the cells are one light colour, the words black on it.
+    const QImage shown = f->SGTab->grab().toImage();
+    const QRect header = f->SGTab->horizontalHeader()->geometry();
+    const QRect body = f->SGTab->viewport()->geometry();
+    const QColor headerColour = shown.pixelColor(header.left() + 3, header.center().y());
+    EXPECT_EQ(headerColour, shown.pixelColor(body.left() + 3, body.top() + 3));
+    EXPECT_GT(headerColour.lightness(), 160);
+    // "ТОЛЩИНЫ" fits its cell whole.
+    const int margin = f->SGTab->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f->SGTab) + 1;
+    EXPECT_LE(QFontMetrics(f->SGTab->font()).horizontalAdvance(f->SGTab->Text(3, 1)),
+              f->SGTab->columnWidth(1) - 2 * margin);
+    EXPECT_EQ(f->SGTab->textElideMode(), Qt::ElideNone);
+}
+
+TEST_F(ThickViewTest, LongestRunShowsAllItsRows)
+{
+    AutoFileSpec d;
+    d.kind = AutoThick;
+    d.channels = 4;
+    d.length = 65535;
+    TMainForm* f = OpenWide(Auto("long.dtm", d));
+    EXPECT_EQ(f->FullRowCount, 32768);
+    f->AShowTable->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(f->SGTab->rowCount(), 32768);
+    EXPECT_EQ(f->SGTab->Text(32767, 0), "65534");
+    f->SGTab->scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_EQ(f->SGTab->rowAt(f->SGTab->viewport()->height() - 1), 32767);
 }
 
 TEST_F(ThickViewTest, CrossHairFollowsAndRestoresThePicture)

@@ -193,14 +193,14 @@ void PrintThicknessTable(TPrintPages& pages, const TThicknessReport& report, con
     for (bool firstSheet = true;; firstSheet = false) {
         y = PrintThicknessTitle(pages, report.lines, W);
         int x = 200;
-        if (grid.RowCount() == 0 || grid.Cells[0][0].empty()) {
+        if (grid.RowCount() == 0 || grid.Cell(0, 0).empty()) {
             pages.TextOut(400, y, _undertol);
             break;
         }
         int widths[Columns];
         for (int c = 0; c < Columns; ++c) {
-            pages.TextOut(x, y, grid.Cells[0][size_t(c)]);
-            widths[c] = pages.TextWidth(grid.Cells[0][size_t(c)]) + 30;
+            pages.TextOut(x, y, grid.Cell(0, c));
+            widths[c] = pages.TextWidth(grid.Cell(0, c)) + 30;
             x += widths[c];
         }
         const int take = std::min(n - next + 1, firstSheet ? g : g + 1);
@@ -208,7 +208,7 @@ void PrintThicknessTable(TPrintPages& pages, const TThicknessReport& report, con
             x = 200;
             y += d + f;
             for (int c = 0; c < Columns; ++c) {
-                pages.TextOut(x, y, grid.Cells[size_t(next)][size_t(c)]);
+                pages.TextOut(x, y, grid.Cell(next, c));
                 x += widths[c];
             }
         }

@@ -30,35 +30,47 @@ int Truncated(long double q, int limit)
     return int(q);
 }
 
-std::string MinMaxText(uint32_t v, const char* pattern)
+TTableTextRow HeaderRow()
 {
-    return v > 0 ? FormatFloat(pattern, v * 0.001) : std::string("--");
+    return {Dorvres::_pos, Dorvres::_pep1, Dorvres::_pep2, Dorvres::_pep3, Dorvres::_pep4, Dorvres::_minthick,
+            Dorvres::_maxthick};
 }
 
-void HeaderRow(std::array<std::string, TableColumns>& row)
+// The reading after the tenth cut when it counts for the row's extremes, else 0.
+uint32_t KeptReading(uint32_t v, uint16_t nominal)
 {
-    row = {Dorvres::_pos, Dorvres::_pep1, Dorvres::_pep2, Dorvres::_pep3, Dorvres::_pep4, Dorvres::_minthick,
-           Dorvres::_maxthick};
+    if (v == NoReading || v == SpeedCode || double(float(v)) * 0.001 > nominal)
+        return 0;
+    const uint32_t r = v % 100;
+    return r > 50 ? v - r : v;
 }
 
-// Columns 0 to 4 of data row r; the row's extremes (0: none).
-void ReadingCells(const TThickData& data, size_t r, std::array<std::string, TableColumns>& row, uint32_t* minimum,
-                  uint32_t* maximum)
+// Data row r with its extremes. A reading of 0 um shows "0.0" but is no
+// extreme: it must not hide the thinnest wall measured in the row.
+TThicknessRow ReadingRow(const TThickData& data, size_t r)
 {
-    uint32_t v[4];
-    data.Row(r, v);
-    row[0] = FormatFloat("00000", double(2 * r));
-    *minimum = *maximum = 0;
-    for (int s = 0; s < 4; ++s) {
-        uint32_t kept = 0;
-        row[1 + s] = ThicknessCellText(v[s], data.header->Thickness, &kept);
+    TThicknessRow row;
+    row.index = uint32_t(r);
+    data.Row(r, row.readings);
+    for (uint32_t v : row.readings) {
+        const uint32_t kept = KeptReading(v, data.header->Thickness);
         if (kept == 0)
             continue;
-        if (*minimum == 0 || *minimum > kept)
-            *minimum = kept;
-        if (*maximum == 0 || *maximum < kept)
-            *maximum = kept;
+        if (row.minimum == 0 || row.minimum > kept)
+            row.minimum = kept;
+        if (row.maximum == 0 || row.maximum < kept)
+            row.maximum = kept;
     }
+    return row;
+}
+
+// A whole number, at least five digits ("00000").
+std::string PositionText(uint32_t mm)
+{
+    std::string text = std::to_string(mm);
+    if (text.size() < 5)
+        text.insert(0, 5 - text.size(), '0');
+    return text;
 }
 
 float RangePair[2] = {0, 0};
@@ -112,6 +124,16 @@ TThickData ThickDataOf(const uint8_t* block, size_t blockBytes, const TAutoThick
     return d;
 }
 
+std::string MillimetreText(uint32_t um, bool leadingZero, const NumberLocale& locale)
+{
+    const uint64_t tenths = (uint64_t(um) + 50) / 100;   // half up: the value is never negative
+    const uint64_t whole = tenths / 10;
+    std::string text = whole > 0 || leadingZero ? std::to_string(whole) : std::string();
+    text += locale.decimalSeparator;
+    text += char('0' + tenths % 10);
+    return text;
+}
+
 std::string ThicknessCellText(uint32_t v, uint16_t nominal, uint32_t* kept)
 {
     *kept = 0;
@@ -121,32 +143,61 @@ std::string ThicknessCellText(uint32_t v, uint16_t nominal, uint32_t* kept)
         return "XX";
     if (double(float(v)) * 0.001 > nominal)
         return "--";
+    *kept = KeptReading(v, nominal);
     const uint32_t r = v % 100;
-    if (r > 50)
-        v -= r;
-    *kept = v;
-    return FormatFloat("##0.0", v * 0.001);
+    return MillimetreText(r > 50 ? v - r : v, true);
+}
+
+std::string TThicknessGrid::Cell(int row, int column) const
+{
+    if (row < 0 || column < 0 || column >= TableColumns)
+        return std::string();
+    if (size_t(row) < TextRows.size())
+        return TextRows[size_t(row)][size_t(column)];
+    const size_t r = size_t(row) - TextRows.size();
+    if (r >= Rows.size())
+        return std::string();
+    const TThicknessRow& d = Rows[r];
+    if (column >= 5) {
+        const uint32_t v = column == 5 ? d.minimum : d.maximum;
+        return v > 0 ? MillimetreText(v, !FullTable) : std::string("--");
+    }
+    if (!d.inData)
+        return std::string();
+    if (column == 0)
+        return PositionText(2 * d.index);
+    uint32_t kept = 0;
+    return ThicknessCellText(d.readings[column - 1], Nominal, &kept);
+}
+
+TTableTextRow TThicknessGrid::RowTexts(int row) const
+{
+    TTableTextRow texts;
+    for (int c = 0; c < TableColumns; ++c)
+        texts[size_t(c)] = Cell(row, c);
+    return texts;
 }
 
 float* FillThicknessTable(TThicknessGrid& grid, const TThickData& data)
 {
     const bool odd = data.header->Length % 2 != 0;
     const size_t total = std::max<size_t>(data.rows + (odd ? 1 : 0), 1);
-    grid.Cells.assign(total, {});
+    grid.TextRows.assign(1, HeaderRow());
+    std::vector<TThicknessRow> rows;
+    rows.reserve(total - 1);
+    grid.Nominal = data.header->Thickness;
+    grid.FullTable = true;
     grid.FixedColor = clInfoBk;
-    HeaderRow(grid.Cells[0]);
     uint32_t high = 0, low = 0;
     for (size_t i = 0; i + 1 < total; ++i) {
-        auto& row = grid.Cells[i + 1];
-        uint32_t mn, mx;
-        ReadingCells(data, i, row, &mn, &mx);
-        row[5] = MinMaxText(mn, "###.0");
-        row[6] = MinMaxText(mx, "###.0");
-        if (mx > high)
-            high = mx;
-        if (mn > 0 && (low == 0 || mn < low))
-            low = mn;
+        rows.push_back(ReadingRow(data, i));
+        const TThicknessRow& row = rows.back();
+        if (row.maximum > high)
+            high = row.maximum;
+        if (row.minimum > 0 && (low == 0 || row.minimum < low))
+            low = row.minimum;
     }
+    grid.Rows = std::move(rows);
     RangePair[0] = float(high * 0.001);
     RangePair[1] = float(low * 0.001);
     return RangePair;
@@ -174,23 +225,28 @@ std::vector<uint16_t> FindRowsBelowThreshold(uint16_t count, uint16_t threshold,
 
 void FillThresholdTable(TThicknessGrid& grid, const std::vector<uint16_t>& list, const TThickData& data)
 {
+    grid.Nominal = data.header ? data.header->Thickness : 0;
+    grid.FullTable = false;
+    std::vector<TThicknessRow> rows;
     if (list.empty()) {
-        grid.Cells.assign(5, {});
+        grid.TextRows.assign(5, {});
         grid.FixedColor = clInactiveCaptionText;
-        grid.Cells[4] = {"", Dorvres::_thick, Dorvres::_under, Dorvres::_lev, Dorvres::_no, "", ""};
+        grid.TextRows[4] = {"", Dorvres::_thick, Dorvres::_under, Dorvres::_lev, Dorvres::_no, "", ""};
+        grid.Rows = std::move(rows);
         return;
     }
-    grid.Cells.assign(list.size() + 1, {});
+    grid.TextRows.assign(1, HeaderRow());
     grid.FixedColor = clInfoBk;
-    HeaderRow(grid.Cells[0]);
-    for (size_t j = 0; j < list.size(); ++j) {
-        auto& row = grid.Cells[j + 1];
-        uint32_t mn = 0, mx = 0;
-        if (list[j] < data.rows)
-            ReadingCells(data, list[j], row, &mn, &mx);
-        row[5] = MinMaxText(mn, "##0.0");
-        row[6] = MinMaxText(mx, "##0.0");
+    rows.reserve(list.size());
+    for (uint16_t i : list) {
+        if (i < data.rows) {
+            rows.push_back(ReadingRow(data, i));
+        } else {
+            rows.emplace_back();
+            rows.back().inData = false;
+        }
     }
+    grid.Rows = std::move(rows);
 }
 
 bool ThresholdCharAllowed(char32_t c, const NumberLocale& locale)

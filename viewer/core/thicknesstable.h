@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/color.h"
+#include "platform/base/gridcells.h"
 #include "platform/base/numberformat.h"
 
 struct TAutoThickHeader;
@@ -43,19 +44,42 @@ struct TThickData {
 TThickData ThickDataOf(const uint8_t* block, size_t blockBytes, const TAutoThickHeader& header);
 
 constexpr int TableColumns = 7;
-// The value table: row 0 is the fixed header row.
-struct TThicknessGrid {
-    std::vector<std::array<std::string, TableColumns>> Cells;
+using TTableTextRow = std::array<std::string, TableColumns>;
+
+// One data row of a value table as numbers; its texts are made when asked.
+struct TThicknessRow {
+    uint32_t index = 0;          // data row: position 2 x index mm
+    uint32_t readings[4] = {};   // um, the codes 65535 / 65534 as they are
+    uint32_t minimum = 0, maximum = 0;   // after the tenth cut; 0: none
+    bool inData = true;          // false: the row is not in the data (cells left empty)
+};
+
+// The value table: row 0 is the fixed header row. The rows held as texts
+// (the header row, or the five rows of the "none" table) come first, the
+// computed data rows after them.
+class TThicknessGrid : public TGridCells {
+public:
+    std::vector<TTableTextRow> TextRows;
+    std::vector<TThicknessRow> Rows;
+    uint16_t Nominal = 0;        // Thickness of the file, 0.1 mm
+    bool FullTable = true;       // extremes as "###.0" (full table) or "##0.0" (threshold table)
     TColor FixedColor = clInfoBk;
-    int RowCount() const { return int(Cells.size()); }
+
+    int RowCount() const override { return int(TextRows.size() + Rows.size()); }
+    int ColCount() const override { return TableColumns; }
+    std::string Cell(int row, int column) const override;
+    TTableTextRow RowTexts(int row) const;
 };
 
 // {maximum, minimum} in mm of the last full table.
 extern float* ThicknessRange;
 
 // Text of one reading in um; *kept is the reading after the tenth cut when
-// it counts for the row's extremes, else 0.
+// it counts for the row's extremes, else 0 (a reading of 0 um never counts).
 std::string ThicknessCellText(uint32_t v, uint16_t nominal, uint32_t* kept);
+// um as millimetres with one decimal, rounded half up at the tenth: the
+// patterns "##0.0" (leadingZero) and "###.0" of FormatFloat, made without it.
+std::string MillimetreText(uint32_t um, bool leadingZero, const NumberLocale& locale = UserNumberLocale());
 
 // The full table; at least the header row, whatever Length says. Returns the
 // address of the {maximum, minimum} pair.

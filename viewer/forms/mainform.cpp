@@ -16,7 +16,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -184,6 +183,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    SGTab->ShowCells(nullptr);   // its cells are gone before the widget
     FormDestroy();
     DetachFlawMap();
 }
@@ -558,7 +558,7 @@ void TMainForm::BuildViews()
     DtmPanel->setObjectName("DtmPanel");
     auto* dtmLayout = new QVBoxLayout(DtmPanel);
     dtmLayout->setContentsMargins(0, 0, 0, 0);
-    SGTab = new QTableWidget(100, 7, DtmPanel);
+    SGTab = new TStringGrid(100, 7, DtmPanel);
     SGTab->setObjectName("SGTab");
     SGTab->setToolTip(Q("Таблица значений"));
     SGTab->verticalHeader()->hide();

@@ -12,6 +12,7 @@
 #include "platform/base/color.h"
 #include "platform/qt/canvas.h"
 #include "platform/qt/qtscrollbar.h"
+#include "platform/qt/stringgrid.h"
 #include "viewer/core/report.h"
 #include "viewer/core/settings.h"
 #include "viewer/core/thicknesstable.h"
@@ -27,7 +28,6 @@ class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
 class QScrollBar;
-class QTableWidget;
 class QTabWidget;
 class QTextEdit;
 class QToolBar;
@@ -85,7 +85,7 @@ public:
     std::unique_ptr<TQtScrollBar> ADScrollBar;   // ADScrollBar1 as the flaw map sees it
     int ADImageTag = -1;                 // ADImage's drag state: -1 none, else the grab distance
     QFrame* DtmPanel;
-    QTableWidget* SGTab;
+    TStringGrid* SGTab;
     QScrollArea* ScrollBox1;
     TChartWidget* AutoChrt;
     TAreaSeries *Series1, *Series2, *Series3, *Series4;   // sensors 1 to 4, whatever their place in the chart

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QToolButton>
 #include <cstdio>
 
@@ -35,8 +34,6 @@
 using namespace setup;
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 // A double click anywhere on the table (cells, header row, the space below
 // the rows) asks for the threshold.
 class TableDoubleClick : public QObject {
@@ -58,12 +55,17 @@ private:
 void TMainForm::BuildThicknessChart()
 {
     SGTab->setFont([] {
-        QFont f(QStringLiteral("PROMT Helv Cyr"));
+        // A Helvetica face where that one is missing: a wide fallback would
+        // cut "ТОЛЩИНЫ" in its cell.
+        QFont f;
+        f.setFamilies({QStringLiteral("PROMT Helv Cyr"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                       QStringLiteral("Helvetica")});
         f.setPixelSize(13);
         f.setBold(true);
         f.setItalic(true);
         return f;
     }());
+    SGTab->SetColor(clInactiveCaptionText);
     SGTab->setShowGrid(false);
     SGTab->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SGTab->setTabKeyNavigation(true);
@@ -111,28 +113,13 @@ void TMainForm::ApplyColorsToChart(const ChartColorSet& colors)
 
 TThickData TMainForm::ThickData() const { return ThickDataOf(DataBuffer, DataBufferSize, AutoThickHeader); }
 
-// SGTab shows tableGrid_: its row 0 in the fixed header, the rest below.
+// SGTab shows tableGrid_: its row 0 in the fixed header, the rest below;
+// the texts are made for the rows on screen only.
 void TMainForm::ShowTableGrid()
 {
-    const TThicknessGrid& g = tableGrid_;
-    SGTab->setUpdatesEnabled(false);
-    SGTab->clearContents();
-    SGTab->setRowCount(std::max(0, g.RowCount() - 1));
-    QStringList header;
-    for (const std::string& t : g.Cells[0])
-        header << Q(t);
-    SGTab->setHorizontalHeaderLabels(header);
-    const QColor fixed = ToQColor(g.FixedColor);
-    const QColor text = fixed.lightness() < 96 ? QColor(Qt::white) : QColor(Qt::black);
-    SGTab->horizontalHeader()->setStyleSheet(
-        QString("QHeaderView::section { background-color: %1; color: %2; border: none; }")
-            .arg(fixed.name(), text.name()));
+    SGTab->SetFixedColor(tableGrid_.FixedColor);
+    SGTab->ShowCells(&tableGrid_);
     SGTab->horizontalHeader()->show();
-    for (int r = 1; r < g.RowCount(); ++r)
-        for (int c = 0; c < TableColumns; ++c)
-            if (!g.Cells[size_t(r)][size_t(c)].empty())
-                SGTab->setItem(r - 1, c, new QTableWidgetItem(Q(g.Cells[size_t(r)][size_t(c)])));
-    SGTab->setUpdatesEnabled(true);
 }
 
 void TMainForm::ShowAtolDat()

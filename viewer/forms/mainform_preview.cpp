@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -18,17 +17,16 @@
 namespace {
 std::string S(const QString& s) { return s.toStdString(); }
 
-// Columns 0 to 4 of SGTab: its header, then every row.
-std::vector<PreviewTableRow> TableCells(const QTableWidget* table)
+// Columns 0 to 4 of what SGTab shows: its header row, then every row.
+std::vector<PreviewTableRow> TableCells(const TStringGrid* table)
 {
-    std::vector<PreviewTableRow> rows(1 + size_t(table->rowCount()));
-    for (int c = 0; c < PreviewTableColumns; ++c) {
-        if (const QTableWidgetItem* h = table->horizontalHeaderItem(c))
-            rows[0][size_t(c)] = S(h->text());
-        for (int r = 0; r < table->rowCount(); ++r)
-            if (const QTableWidgetItem* item = table->item(r, c))
-                rows[size_t(r) + 1][size_t(c)] = S(item->text());
-    }
+    const TGridCells* cells = table->Cells();
+    std::vector<PreviewTableRow> rows(cells ? size_t(std::max(1, cells->RowCount())) : 1);
+    if (!cells)
+        return rows;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < PreviewTableColumns; ++c)
+            rows[r][size_t(c)] = cells->Cell(int(r), c);
     return rows;
 }
 }   // namespace
@@ -54,25 +52,32 @@ bool TMainForm::FillPreview(QTextEdit* edit)
     if (!stored.Go())
         return false;
     BuildReportHeader();
-    PreviewInput in;
-    in.fileName = shownFile_;
-    in.reportLines = ReportLines;
-    in.autoThick = IsAutoThick;
-    if (IsAutoThick)
-        in.table = TableCells(SGTab);
-    else
-        ADefView.ListText(in.listing);
-    const ReportFields fields = ReportFieldsOfForm();
-    in.conclusion = fields.zakl;
-    in.length = IsAutoThick ? AutoThickHeader.Length : AutoFlawHeader.Length;
-    in.inspectorCaption = S(DefLb->text());
-    in.inspector = fields.def;
-
-    QString text;
-    for (const std::string& line : ComposePreviewLines(in))
-        text += QString::fromStdString(line) + '\n';
-    text.chop(1);
-    edit->clear();
+    // The text in one piece; what it was made of is gone before it is set, so
+    // that the document's blocks take the memory it held.
+    const QString text = [this] {
+        PreviewInput in;
+        in.fileName = shownFile_;
+        in.reportLines = ReportLines;
+        in.autoThick = IsAutoThick;
+        if (IsAutoThick)
+            in.table = TableCells(SGTab);
+        else
+            ADefView.ListText(in.listing);
+        const ReportFields fields = ReportFieldsOfForm();
+        in.conclusion = fields.zakl;
+        in.length = IsAutoThick ? AutoThickHeader.Length : AutoFlawHeader.Length;
+        in.inspectorCaption = S(DefLb->text());
+        in.inspector = fields.def;
+        std::string all;
+        for (const std::string& line : ComposePreviewLines(in)) {
+            all += line;
+            all += '\n';
+        }
+        if (!all.empty())
+            all.pop_back();
+        return QString::fromStdString(all);
+    }();
+    // One replacement of the whole text: it clears the old one and the modified flag.
     edit->setPlainText(text);
     edit->document()->setModified(false);
     edit->moveCursor(QTextCursor::Start);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -94,8 +95,11 @@ void TViewForm::FormCreate()
     QFont font("Courier New", 10, QFont::Bold);
     font.setStyleHint(QFont::TypeWriter);
     ViewEdit->setFont(font);
-    // Tab stops every half inch, as a rich-text control has them.
-    ViewEdit->setTabStopDistance(ViewEdit->logicalDpiX() / 2.0);
+    // Tab stops every half inch of the rich-text control: six character cells
+    // of its Courier New 10. Counted in this font's own cells, a text that ends
+    // on a stop there ends on one here too, and its tab goes on to the next
+    // stop (half an inch of screen pixels would leave it a sliver short).
+    ViewEdit->setTabStopDistance(6 * QFontMetricsF(ViewEdit->font()).horizontalAdvance(QLatin1Char('0')));
 }
 
 void TViewForm::FormShow()
