@@ -183,6 +183,20 @@ void TCanvas::MoveTo(int x, int y)
     penY_ = y;
 }
 
+void TCanvas::FillLine(QPainter* p, const QRect& r)
+{
+    // Qt hands a raster-op fill of many rows to worker threads, which costs a
+    // thin line more than it saves: bands of fewer rows stay on this one.
+    constexpr int Band = 64;
+    const QColor color = ToQColor(PenColor);
+    if (PenMode == pmCopy || r.height() <= Band) {
+        p->fillRect(r, color);
+        return;
+    }
+    for (int top = r.top(); top <= r.bottom(); top += Band)
+        p->fillRect(QRect(r.left(), top, r.width(), std::min(Band, r.bottom() + 1 - top)), color);
+}
+
 void TCanvas::LineTo(int x, int y)
 {
     int x0 = penX_, y0 = penY_;
@@ -193,7 +207,34 @@ void TCanvas::LineTo(int x, int y)
         return;
     ApplyPen(p, true);
     if (PenWidth > 1) {
+        if (image_ && (x0 == x || y0 == y)) {
+            // Qt's stroke of a straight wide line on a bitmap: the pixels after
+            // the lower end up to the upper one, the width centred with the
+            // odd pixel below or to the right. The same pixels as a rectangle.
+            const int across = -((PenWidth - 1) / 2);
+            const QRect r = x0 == x ? QRect(x + across, std::min(y0, y) + 1, PenWidth, std::abs(y - y0))
+                                    : QRect(std::min(x0, x) + 1, y + across, std::abs(x - x0), PenWidth);
+            FillLine(p, r);
+            return;
+        }
         p->drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x + 0.5, y + 0.5));
+        return;
+    }
+    if (!image_) {
+        // The printer has no pixels to count: one line over the same pixel
+        // squares, from the start pixel's near edge to the end pixel's near
+        // edge, so the end pixel stays out here too.
+        const double dx = x - x0, dy = y - y0;
+        const double half = 0.5 / std::max(std::abs(dx), std::abs(dy));
+        const double sx = x0 + 0.5 - dx * half, sy = y0 + 0.5 - dy * half;
+        p->drawLine(QPointF(sx, sy), QPointF(sx + dx, sy + dy));
+        return;
+    }
+    if (x0 == x || y0 == y) {
+        // Straight across or down: the same pixels as one rectangle, in the pen mode.
+        const QRect r = x0 == x ? QRect(x, std::min(y0, y + 1), 1, std::abs(y - y0))
+                                : QRect(std::min(x0, x + 1), y, std::abs(x - x0), 1);
+        FillLine(p, r);
         return;
     }
     // Bresenham from the start up to, not including, the end point: each pixel

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -100,6 +101,7 @@ public:
 private:
     QPainter* Painter();
     void ApplyPen(QPainter* p, bool rasterOps);
+    void FillLine(QPainter* p, const QRect& r);   // a straight line's pixels, in the pen mode
     QPaintDevice* Device() const;
 
     QImage* image_ = nullptr;
