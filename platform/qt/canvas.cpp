@@ -33,6 +33,7 @@ TCanvas::~TCanvas() { EndPainting(); }
 void TCanvas::AttachImage(QImage* image)
 {
     EndPainting();
+    metrics_.reset();
     image_ = image;
     device_ = nullptr;
     external_ = nullptr;
@@ -41,13 +42,18 @@ void TCanvas::AttachImage(QImage* image)
 void TCanvas::AttachPrinter(QPaintDevice* device, int width, int height)
 {
     EndPainting();
+    metrics_.reset();
     image_ = nullptr;
     device_ = device;
     deviceWidth_ = width;
     deviceHeight_ = height;
 }
 
-void TCanvas::SetPainter(QPainter* painter) { external_ = painter; }
+void TCanvas::SetPainter(QPainter* painter)
+{
+    external_ = painter;
+    metrics_.reset();
+}
 
 void TCanvas::EndPainting()
 {
@@ -111,6 +117,34 @@ QFont TCanvas::QtFont() const
     f.setUnderline(Font.Style & fsUnderline);
     f.setStrikeOut(Font.Style & fsStrikeOut);
     return f;
+}
+
+const QFontMetrics& TCanvas::Metrics() const
+{
+    QPaintDevice* d = Device();
+    const int pixels = FontPixelHeight();
+    if (!metrics_ || fontDevice_ != d || fontPixels_ != pixels || fontStyle_ != Font.Style || fontName_ != Font.Name) {
+        fontDevice_ = d;
+        fontPixels_ = pixels;
+        fontStyle_ = Font.Style;
+        fontName_ = Font.Name;
+        font_ = QtFont();
+        metrics_.emplace(d ? QFontMetrics(font_, d) : QFontMetrics(font_));
+        advanceText_.clear();
+        advance_ = 0;
+    }
+    return *metrics_;
+}
+
+int TCanvas::Advance(const QString& text) const
+{
+    // A text is often measured and then written: the last width is kept.
+    const QFontMetrics& m = Metrics();
+    if (text != advanceText_) {
+        advance_ = m.horizontalAdvance(text);
+        advanceText_ = text;
+    }
+    return advance_;
 }
 
 void TCanvas::ApplyPen(QPainter* p, bool rasterOps)
@@ -272,15 +306,15 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     QPainter* p = Painter();
     if (!p || text.isEmpty())
         return;
-    QFont f = QtFont();
-    p->setFont(f);
-    QFontMetrics m(f, Device());
+    const QFontMetrics& m = Metrics();
+    p->setFont(font_);
+    const int width = Advance(text);
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (BrushStyle == bsSolid)
-        p->fillRect(QRect(x, y, m.horizontalAdvance(text), m.height()), ToQColor(BrushColor));
+        p->fillRect(QRect(x, y, width, m.height()), ToQColor(BrushColor));
     p->setPen(ToQColor(Font.Color));
     p->drawText(QPoint(x, y + m.ascent()), text);
-    penX_ = x + m.horizontalAdvance(text);
+    penX_ = x + width;
     penY_ = y;
 }
 
@@ -288,9 +322,7 @@ int TCanvas::TextWidth(const QString& text) const
 {
     if (fixedCharWidth_ > 0)
         return fixedCharWidth_ * static_cast<int>(text.size());
-    QPaintDevice* d = Device();
-    QFont f = QtFont();
-    return d ? QFontMetrics(f, d).horizontalAdvance(text) : QFontMetrics(f).horizontalAdvance(text);
+    return Advance(text);
 }
 
 int TCanvas::TextHeight(const QString& text) const
@@ -298,9 +330,7 @@ int TCanvas::TextHeight(const QString& text) const
     (void)text;
     if (fixedHeight_ > 0)
         return fixedHeight_;
-    QPaintDevice* d = Device();
-    QFont f = QtFont();
-    return d ? QFontMetrics(f, d).height() : QFontMetrics(f).height();
+    return Metrics().height();
 }
 
 TColor TCanvas::Pixel(int x, int y)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/cp1251.h"
 #include "platform/base/numberformat.h"
@@ -28,6 +29,14 @@ int Trunc(double v)
     if (v >= INT_MAX)
         return INT_MAX;
     return static_cast<int>(v);
+}
+
+// Whether the 32 bytes from `bytes` are all 0.
+bool ZeroBytes(const uint8_t* bytes)
+{
+    uint64_t w[4];
+    std::memcpy(w, bytes, sizeof w);
+    return (w[0] | w[1] | w[2] | w[3]) == 0;
 }
 
 // trunc(ceil(v)), without a library call.
@@ -324,42 +333,61 @@ void TViewADef::Channel(int c, long limit)
     // Bars over the same columns stand on the same line: one that a later,
     // taller one covers whole is never painted. The picture stays the same.
     pending_.clear();
-    long i = FirstPos * step + 2L * c;
-    long p = FirstPos, runStart = p;
-    unsigned run = i >= 0 && i < cells ? data[i] | unsigned(data[i + 1]) << 8 : 0u;
-    auto endRun = [&](unsigned next) {
-        if ((run & 0xFF) != 0) {
-            const long n = p - runStart;
-            if (n != lastN) {
-                lastN = n;
-                lastWidth = scale.Width(n);
-            }
-            const int x0 = columns.X(runStart);
-            const TRect r{x0, scale.Base - heights[run & 0xFF] + 1, x0 + lastWidth, scale.Base};
-            if (!pending_.empty() && (pending_.back().Rect.Left != r.Left || pending_.back().Rect.Right != r.Right))
-                FlushBars();
-            while (!pending_.empty() && pending_.back().Rect.Top >= r.Top)
-                pending_.pop_back();
-            pending_.push_back({r, colors[run >> 8]});
+    auto bar = [&](long from, long to, unsigned cell) {
+        if ((cell & 0xFF) == 0)
+            return;
+        const long n = to - from;
+        if (n != lastN) {
+            lastN = n;
+            lastWidth = scale.Width(n);
         }
-        runStart = p;
-        run = next;
+        const int x0 = columns.X(from);
+        const TRect r{x0, scale.Base - heights[cell & 0xFF] + 1, x0 + lastWidth, scale.Base};
+        if (!pending_.empty() && (pending_.back().Rect.Left != r.Left || pending_.back().Rect.Right != r.Right))
+            FlushBars();
+        while (!pending_.empty() && pending_.back().Rect.Top >= r.Top)
+            pending_.pop_back();
+        pending_.push_back({r, colors[cell >> 8]});
     };
-    const long first = i;
+    const long first = FirstPos * step + 2L * c;
+    long i = first, p = FirstPos, runStart = p;
+    unsigned run = i >= 0 && i < cells ? data[i] | unsigned(data[i + 1]) << 8 : 0u;
     // Before the block, inside it, past it.
     for (const long stop = std::min(end, 0L); i < stop; i += step, ++p)
-        if (run != 0)
-            endRun(0);
-    for (; i < cells; i += step, ++p) {
+        if (run != 0) {
+            bar(runStart, p, run);
+            runStart = p;
+            run = 0;
+        }
+    // Inside a gap, a window of 32 zero bytes holds `skip` empty cells of
+    // this channel at once (most of a long run is gaps).
+    constexpr long Window = 32;
+    const long skip = (Window - 2) / step + 1;
+    const long byteLimit = CellLimit();
+    for (; i < cells;) {
+        if (run == 0 && skip > 1 && i + Window <= byteLimit && i + (skip - 1) * step < cells &&
+            ZeroBytes(data + i)) {
+            i += skip * step;
+            p += skip;
+            continue;
+        }
         const unsigned v = data[i] | unsigned(data[i + 1]) << 8;
-        if (v != run)
-            endRun(v);
+        if (v != run) {
+            bar(runStart, p, run);
+            runStart = p;
+            run = v;
+        }
+        i += step;
+        ++p;
     }
     for (; i < end; i += step, ++p)
-        if (run != 0)
-            endRun(0);
+        if (run != 0) {
+            bar(runStart, p, run);
+            runStart = p;
+            run = 0;
+        }
     if (i > first)
-        endRun(0);
+        bar(runStart, p, run);
     FlushBars();
 }
 
