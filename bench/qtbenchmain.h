@@ -1,5 +1,6 @@
 // The main of the benchmarks that draw with Qt: offscreen unless a platform is
-// set, one application object, then the registered benchmarks.
+// set, one application object, then the registered benchmarks (reported by
+// `reporter` when one is given).
 #pragma once
 
 #include <QApplication>
@@ -7,7 +8,8 @@
 
 #include <cstdlib>
 
-inline int RunQtBenchmarks(int argc, char** argv, void (*setUp)() = nullptr)
+inline int RunQtBenchmarks(int argc, char** argv, void (*setUp)() = nullptr,
+                           benchmark::BenchmarkReporter* reporter = nullptr)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -15,7 +17,7 @@ inline int RunQtBenchmarks(int argc, char** argv, void (*setUp)() = nullptr)
     if (setUp)
         setUp();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::RunSpecifiedBenchmarks(reporter);
     benchmark::Shutdown();
     return 0;
 }

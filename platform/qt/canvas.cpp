@@ -33,6 +33,7 @@ TCanvas::~TCanvas() { EndPainting(); }
 void TCanvas::AttachImage(QImage* image)
 {
     EndPainting();
+    metrics_.reset();
     image_ = image;
     device_ = nullptr;
     external_ = nullptr;
@@ -41,13 +42,18 @@ void TCanvas::AttachImage(QImage* image)
 void TCanvas::AttachPrinter(QPaintDevice* device, int width, int height)
 {
     EndPainting();
+    metrics_.reset();
     image_ = nullptr;
     device_ = device;
     deviceWidth_ = width;
     deviceHeight_ = height;
 }
 
-void TCanvas::SetPainter(QPainter* painter) { external_ = painter; }
+void TCanvas::SetPainter(QPainter* painter)
+{
+    external_ = painter;
+    metrics_.reset();
+}
 
 void TCanvas::EndPainting()
 {
@@ -111,6 +117,34 @@ QFont TCanvas::QtFont() const
     f.setUnderline(Font.Style & fsUnderline);
     f.setStrikeOut(Font.Style & fsStrikeOut);
     return f;
+}
+
+const QFontMetrics& TCanvas::Metrics() const
+{
+    QPaintDevice* d = Device();
+    const int pixels = FontPixelHeight();
+    if (!metrics_ || fontDevice_ != d || fontPixels_ != pixels || fontStyle_ != Font.Style || fontName_ != Font.Name) {
+        fontDevice_ = d;
+        fontPixels_ = pixels;
+        fontStyle_ = Font.Style;
+        fontName_ = Font.Name;
+        font_ = QtFont();
+        metrics_.emplace(d ? QFontMetrics(font_, d) : QFontMetrics(font_));
+        advanceText_.clear();
+        advance_ = 0;
+    }
+    return *metrics_;
+}
+
+int TCanvas::Advance(const QString& text) const
+{
+    // A text is often measured and then written: the last width is kept.
+    const QFontMetrics& m = Metrics();
+    if (text != advanceText_) {
+        advance_ = m.horizontalAdvance(text);
+        advanceText_ = text;
+    }
+    return advance_;
 }
 
 void TCanvas::ApplyPen(QPainter* p, bool rasterOps)
@@ -183,6 +217,20 @@ void TCanvas::MoveTo(int x, int y)
     penY_ = y;
 }
 
+void TCanvas::FillLine(QPainter* p, const QRect& r)
+{
+    // Qt hands a raster-op fill of many rows to worker threads, which costs a
+    // thin line more than it saves: bands of fewer rows stay on this one.
+    constexpr int Band = 64;
+    const QColor color = ToQColor(PenColor);
+    if (PenMode == pmCopy || r.height() <= Band) {
+        p->fillRect(r, color);
+        return;
+    }
+    for (int top = r.top(); top <= r.bottom(); top += Band)
+        p->fillRect(QRect(r.left(), top, r.width(), std::min(Band, r.bottom() + 1 - top)), color);
+}
+
 void TCanvas::LineTo(int x, int y)
 {
     int x0 = penX_, y0 = penY_;
@@ -193,7 +241,34 @@ void TCanvas::LineTo(int x, int y)
         return;
     ApplyPen(p, true);
     if (PenWidth > 1) {
+        if (image_ && (x0 == x || y0 == y)) {
+            // Qt's stroke of a straight wide line on a bitmap: the pixels after
+            // the lower end up to the upper one, the width centred with the
+            // odd pixel below or to the right. The same pixels as a rectangle.
+            const int across = -((PenWidth - 1) / 2);
+            const QRect r = x0 == x ? QRect(x + across, std::min(y0, y) + 1, PenWidth, std::abs(y - y0))
+                                    : QRect(std::min(x0, x) + 1, y + across, std::abs(x - x0), PenWidth);
+            FillLine(p, r);
+            return;
+        }
         p->drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x + 0.5, y + 0.5));
+        return;
+    }
+    if (!image_) {
+        // The printer has no pixels to count: one line over the same pixel
+        // squares, from the start pixel's near edge to the end pixel's near
+        // edge, so the end pixel stays out here too.
+        const double dx = x - x0, dy = y - y0;
+        const double half = 0.5 / std::max(std::abs(dx), std::abs(dy));
+        const double sx = x0 + 0.5 - dx * half, sy = y0 + 0.5 - dy * half;
+        p->drawLine(QPointF(sx, sy), QPointF(sx + dx, sy + dy));
+        return;
+    }
+    if (x0 == x || y0 == y) {
+        // Straight across or down: the same pixels as one rectangle, in the pen mode.
+        const QRect r = x0 == x ? QRect(x, std::min(y0, y + 1), 1, std::abs(y - y0))
+                                : QRect(std::min(x0, x + 1), y, std::abs(x - x0), 1);
+        FillLine(p, r);
         return;
     }
     // Bresenham from the start up to, not including, the end point: each pixel
@@ -231,15 +306,15 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     QPainter* p = Painter();
     if (!p || text.isEmpty())
         return;
-    QFont f = QtFont();
-    p->setFont(f);
-    QFontMetrics m(f, Device());
+    const QFontMetrics& m = Metrics();
+    p->setFont(font_);
+    const int width = Advance(text);
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (BrushStyle == bsSolid)
-        p->fillRect(QRect(x, y, m.horizontalAdvance(text), m.height()), ToQColor(BrushColor));
+        p->fillRect(QRect(x, y, width, m.height()), ToQColor(BrushColor));
     p->setPen(ToQColor(Font.Color));
     p->drawText(QPoint(x, y + m.ascent()), text);
-    penX_ = x + m.horizontalAdvance(text);
+    penX_ = x + width;
     penY_ = y;
 }
 
@@ -247,9 +322,7 @@ int TCanvas::TextWidth(const QString& text) const
 {
     if (fixedCharWidth_ > 0)
         return fixedCharWidth_ * static_cast<int>(text.size());
-    QPaintDevice* d = Device();
-    QFont f = QtFont();
-    return d ? QFontMetrics(f, d).horizontalAdvance(text) : QFontMetrics(f).horizontalAdvance(text);
+    return Advance(text);
 }
 
 int TCanvas::TextHeight(const QString& text) const
@@ -257,9 +330,7 @@ int TCanvas::TextHeight(const QString& text) const
     (void)text;
     if (fixedHeight_ > 0)
         return fixedHeight_;
-    QPaintDevice* d = Device();
-    QFont f = QtFont();
-    return d ? QFontMetrics(f, d).height() : QFontMetrics(f).height();
+    return Metrics().height();
 }
 
 TColor TCanvas::Pixel(int x, int y)

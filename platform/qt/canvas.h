@@ -7,9 +7,12 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QRect>
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,7 +103,11 @@ public:
 private:
     QPainter* Painter();
     void ApplyPen(QPainter* p, bool rasterOps);
+    void FillLine(QPainter* p, const QRect& r);   // a straight line's pixels, in the pen mode
     QPaintDevice* Device() const;
+    // The metrics of the font on the device, made again only when either changes.
+    const QFontMetrics& Metrics() const;
+    int Advance(const QString& text) const;
 
     QImage* image_ = nullptr;
     QPaintDevice* device_ = nullptr;   // printer back end
@@ -109,6 +116,13 @@ private:
     std::unique_ptr<QPainter> own_;
     int penX_ = 0, penY_ = 0;
     int fixedCharWidth_ = 0, fixedHeight_ = 0;
+    mutable QPaintDevice* fontDevice_ = nullptr;
+    mutable int fontPixels_ = 0, fontStyle_ = 0;
+    mutable std::string fontName_;
+    mutable QFont font_;
+    mutable std::optional<QFontMetrics> metrics_;
+    mutable QString advanceText_;   // empty: none kept (an empty text is 0 wide)
+    mutable int advance_ = 0;
 };
 
 // A bitmap with its canvas (the work bitmaps of the views).

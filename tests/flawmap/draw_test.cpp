@@ -229,6 +229,27 @@ TEST(ShortBlock, FixtureCutShort)
         m.view.MoveSelection(x);
 }
 
+TEST(ShortBlock, GapsRunUpToTheEndOfTheBlock)
+{
+    // Long gaps are passed over many cells at a time: the block may end at
+    // any byte, and a flaw in its last whole cell still shows.
+    for (int channels : {1, 2, 3})
+        for (int cut = 0; cut <= 40; ++cut) {
+            FlawMap m(100, channels, 290);
+            m.Put({97, channels, 4, 1});
+            const size_t full = m.data.size();
+            m.data.resize(full - size_t(cut));
+            m.data.shrink_to_fit();
+            m.Paint(1.0f);
+            const bool whole = size_t(2 * (97 * channels + channels)) <= m.data.size();
+            std::vector<Bar> bars = BarsOf(m, channels - 1);
+            ASSERT_EQ(bars.size(), whole ? 1u : 0u) << channels << " channels, cut " << cut;
+            if (whole) {
+                EXPECT_EQ(bars[0], (Bar{90 + 97, 90 + 98, 39, ADPalette[1]}));
+            }
+        }
+}
+
 TEST(NoBlock, MapIsAppWorkSpaceAndNothingReadsIt)
 {
     FlawMap m(100, 3, 290);

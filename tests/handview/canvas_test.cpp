@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
@@ -282,6 +285,122 @@ TEST(Printer, PdfJobWithPagesAndTextKeepsFontBetweenJobs)
     EXPECT_NE(text.find("Первая страница"), std::string::npos) << text;
     EXPECT_NE(text.find("Second page"), std::string::npos) << text;
     EXPECT_EQ(text.find("none"), std::string::npos);
+}
+
+// The printer back end drawing into an image, to see which pixels it covers.
+struct PrinterOnImage {
+    QImage image{60, 60, QImage::Format_RGB32};
+    QPainter painter;
+    TCanvas canvas;
+    PrinterOnImage()
+    {
+        image.fill(Qt::white);
+        painter.begin(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        canvas.AttachPrinter(&image, image.width(), image.height());
+        canvas.SetPainter(&painter);
+    }
+    PixelSet Inked()
+    {
+        painter.end();
+        PixelSet s;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    s.insert({x, y});
+        return s;
+    }
+};
+
+TEST(Printer, StraightLinesCoverTheScreenPixelsWithoutTheEndPixel)
+{
+    const struct {
+        int x0, y0, x1, y1;
+    } cases[] = {{3, 5, 40, 5}, {40, 5, 3, 5}, {7, 2, 7, 50}, {7, 50, 7, 2}, {0, 0, 1, 0}, {9, 9, 9, 8}};
+    for (const auto& c : cases) {
+        TBitmap screen(60, 60);
+        screen.Canvas()->MoveTo(c.x0, c.y0);
+        screen.Canvas()->LineTo(c.x1, c.y1);
+        PrinterOnImage printer;
+        printer.canvas.MoveTo(c.x0, c.y0);
+        printer.canvas.LineTo(c.x1, c.y1);
+        const PixelSet inked = printer.Inked();
+        EXPECT_EQ(inked, Inked(screen)) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+        EXPECT_EQ(inked.count({c.x1, c.y1}), 0u);
+    }
+}
+
+TEST(Printer, LongLinesMakeASmallFile)
+{
+    // Each line one drawing command, not one per pixel.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("lines.pdf");
+    TPrinter p;
+    p.SetOutputFile(path);
+    ASSERT_TRUE(p.BeginDoc());
+    TCanvas* cv = p.Canvas();
+    for (int i = 0; i < 300; ++i) {
+        cv->MoveTo(100, 100 + 20 * i);
+        cv->LineTo(4800, 100 + 20 * i);
+        cv->MoveTo(100 + 15 * i, 100);
+        cv->LineTo(100 + 15 * i, 6900);
+        cv->LineTo(4800 - 15 * i, 100);
+    }
+    p.EndDoc();
+    EXPECT_LT(QFileInfo(path).size(), 100000);
+}
+
+TEST(Canvas, StraightWideAndLongXorLinesAreQtsStroke)
+{
+    // Straight lines are filled as rectangles: the same pixels as Qt's stroke,
+    // in every pen mode, and an XOR line drawn twice leaves nothing.
+    const struct {
+        int x0, y0, x1, y1;
+    } lines[] = {{10, 20, 50, 20}, {50, 20, 10, 20}, {30, 5, 30, 190}, {30, 190, 30, 5}, {5, 7, 6, 7}};
+    for (int width : {1, 2, 3, 4, 5})
+        for (TPenMode mode : {pmCopy, pmXor, pmNotXor})
+            for (const auto& l : lines) {
+                TBitmap b(60, 200);
+                b.Canvas()->BrushColor = 0x336699;
+                b.Canvas()->FillClip();
+                QImage reference = b.Image().copy();
+                TCanvas* cv = b.Canvas();
+                cv->PenColor = 0x00FFFF;
+                cv->PenWidth = width;
+                cv->PenMode = mode;
+                cv->MoveTo(l.x0, l.y0);
+                cv->LineTo(l.x1, l.y1);
+                {
+                    QPainter p(&reference);
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    if (mode != pmCopy)
+                        p.setCompositionMode(mode == pmXor ? QPainter::RasterOp_SourceXorDestination
+                                                           : QPainter::RasterOp_NotSourceXorDestination);
+                    if (width == 1) {
+                        QPen pen(ToQColor(cv->PenColor));
+                        p.setPen(pen);
+                        const int dx = (l.x1 > l.x0) - (l.x1 < l.x0), dy = (l.y1 > l.y0) - (l.y1 < l.y0);
+                        for (int x = l.x0, y = l.y0; x != l.x1 || y != l.y1; x += dx, y += dy)
+                            p.drawPoint(x, y);
+                    } else {
+                        QPen pen(ToQColor(cv->PenColor), width);
+                        pen.setCapStyle(Qt::FlatCap);
+                        p.setPen(pen);
+                        p.drawLine(QPointF(l.x0 + 0.5, l.y0 + 0.5), QPointF(l.x1 + 0.5, l.y1 + 0.5));
+                    }
+                }
+                EXPECT_EQ(b.Image(), reference) << width << " " << mode << " " << l.x0 << "," << l.y0 << " -> "
+                                                << l.x1 << "," << l.y1;
+                if (mode == pmXor) {
+                    const QImage once = b.Image().copy();
+                    cv->MoveTo(l.x0, l.y0);
+                    cv->LineTo(l.x1, l.y1);
+                    QImage blank(60, 200, QImage::Format_RGB32);
+                    blank.fill(ToQColor(0x336699));
+                    EXPECT_EQ(b.Image(), blank) << width;
+                }
+            }
 }
 
 TEST(Printer, JobThatCannotStartLeavesThePrinterIdle)

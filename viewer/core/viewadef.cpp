@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/cp1251.h"
 #include "platform/base/numberformat.h"
@@ -28,6 +29,21 @@ int Trunc(double v)
     if (v >= INT_MAX)
         return INT_MAX;
     return static_cast<int>(v);
+}
+
+// Whether the 32 bytes from `bytes` are all 0.
+bool ZeroBytes(const uint8_t* bytes)
+{
+    uint64_t w[4];
+    std::memcpy(w, bytes, sizeof w);
+    return (w[0] | w[1] | w[2] | w[3]) == 0;
+}
+
+// trunc(ceil(v)), without a library call.
+int Ceil(double v)
+{
+    const int t = Trunc(v);
+    return t < INT_MAX && v > t ? t + 1 : t;
 }
 
 // The symbol and size text of a cell; false for an empty cell or a kind of
@@ -91,17 +107,20 @@ void TViewADef::SetData(const uint8_t* data, size_t size)
     DataSize = data ? size : 0;
 }
 
+long TViewADef::CellLimit() const
+{
+    // Both bytes of a cell lie in the block and inside Length x Channels.
+    return Data ? std::min<long>(static_cast<long>(DataSize), 2L * Length() * Channels()) : 0;
+}
+
 uint8_t TViewADef::CellSize(long index) const
 {
-    // Both bytes of the cell lie in the block and inside Length x Channels.
-    long limit = std::min<long>(static_cast<long>(DataSize), 2L * Length() * Channels());
-    return index >= 0 && index + 1 < limit ? Data[index] : 0;
+    return index >= 0 && index + 1 < CellLimit() ? Data[index] : 0;
 }
 
 uint8_t TViewADef::CellKind(long index) const
 {
-    long limit = std::min<long>(static_cast<long>(DataSize), 2L * Length() * Channels());
-    return index >= 0 && index + 1 < limit ? Data[index + 1] : 0;
+    return index >= 0 && index + 1 < CellLimit() ? Data[index + 1] : 0;
 }
 
 int TViewADef::PositionX(long p) const { return Trunc((p - FirstPos) * double(ScaleX) + LeftMargin); }
@@ -235,37 +254,140 @@ void TViewADef::DrawStrips()
     DrawSelection();
 }
 
+namespace {
+
+// What a bar's rectangle needs, read once per channel.
+struct BarScale {
+    double ScaleX, ScaleY;
+    int FirstPos, LeftMargin, RowHeight, Base;
+
+    BarScale(const TViewADef& view, int c)
+        : ScaleX(view.ScaleX), ScaleY(view.ScaleY), FirstPos(view.FirstPos), LeftMargin(view.LeftMargin),
+          RowHeight(view.RowHeight), Base(view.TopMargin + (c + 1) * view.RowHeight)
+    {
+    }
+    int X(long p) const { return Trunc((p - FirstPos) * ScaleX + LeftMargin); }
+    int Height(uint8_t size) const { return std::min(Trunc(size * ScaleY), RowHeight); }
+    int Width(long n) const { return Ceil(n * ScaleX); }
+    // The bar of n positions from position p with this size.
+    TRect Rect(long p, long n, uint8_t size) const
+    {
+        const int x0 = X(p);
+        return TRect{x0, Base - Height(size) + 1, x0 + Width(n), Base};
+    }
+};
+
+// The x of positions, kept for the stretch of positions that share a column
+// (x grows with the position, so the stretch is bounded by two exact values).
+class ColumnCache {
+public:
+    explicit ColumnCache(const BarScale& scale) : scale_(scale) {}
+    int X(long p)
+    {
+        if (p < lo_ || p >= hi_) {
+            x_ = scale_.X(p);
+            lo_ = p;
+            hi_ = p + 1;
+            if (scale_.ScaleX > 0 && scale_.ScaleX < 1) {
+                // The first position of the next column, from a guess made exact.
+                const double guess = (x_ + 1 - scale_.LeftMargin) / scale_.ScaleX + scale_.FirstPos;
+                long q = guess < double(LONG_MAX / 2) ? std::max(p + 1, static_cast<long>(guess)) : p + 1;
+                while (q > p + 1 && scale_.X(q - 1) > x_)
+                    --q;
+                while (q < LONG_MAX / 2 && scale_.X(q) <= x_)
+                    ++q;
+                hi_ = q;
+            }
+        }
+        return x_;
+    }
+
+private:
+    const BarScale& scale_;
+    long lo_ = 0, hi_ = 0;
+    int x_ = 0;
+};
+
+}   // namespace
+
 void TViewADef::Channel(int c, long limit)
 {
     const long step = 2L * Channels();
-    const long end = Length() * step;
-    long i = FirstPos * step + 2L * c;
-    long runStart = i;
-    bool visited = false;
+    const long end = std::min(Length() * step, limit);
+    // Cells are read only inside the block and inside Length x Channels; a
+    // missing one counts as no flaw. Size and kind are read as one pair.
+    const long cells = std::min(end, CellLimit() - 1);
+    const uint8_t* const data = Data;
+    const BarScale scale(*this, c);
+    // Heights and colours of the bars by size and by kind, and the x and
+    // width last worked out: read once instead of at every run.
+    int heights[256];
+    TColor colors[256];
+    for (int v = 0; v < 256; ++v) {
+        heights[v] = scale.Height(uint8_t(v));
+        colors[v] = FlawKindColor(uint8_t(v));
+    }
+    ColumnCache columns(scale);
+    long lastN = -1;
+    int lastWidth = 0;
     // Bars over the same columns stand on the same line: one that a later,
     // taller one covers whole is never painted. The picture stays the same.
     pending_.clear();
-    auto add = [&](long a, long b) {
-        TRect r;
-        TColor color;
-        BarRect(c, int(a), int(b), r, color);
+    auto bar = [&](long from, long to, unsigned cell) {
+        if ((cell & 0xFF) == 0)
+            return;
+        const long n = to - from;
+        if (n != lastN) {
+            lastN = n;
+            lastWidth = scale.Width(n);
+        }
+        const int x0 = columns.X(from);
+        const TRect r{x0, scale.Base - heights[cell & 0xFF] + 1, x0 + lastWidth, scale.Base};
         if (!pending_.empty() && (pending_.back().Rect.Left != r.Left || pending_.back().Rect.Right != r.Right))
             FlushBars();
         while (!pending_.empty() && pending_.back().Rect.Top >= r.Top)
             pending_.pop_back();
-        pending_.push_back({r, color});
+        pending_.push_back({r, colors[cell >> 8]});
     };
-    while (i < end && i < limit) {
-        if (CellSize(i) != CellSize(runStart) || CellKind(i) != CellKind(runStart)) {
-            if (CellSize(runStart) != 0)
-                add(runStart, i);
-            runStart = i;
+    const long first = FirstPos * step + 2L * c;
+    long i = first, p = FirstPos, runStart = p;
+    unsigned run = i >= 0 && i < cells ? data[i] | unsigned(data[i + 1]) << 8 : 0u;
+    // Before the block, inside it, past it.
+    for (const long stop = std::min(end, 0L); i < stop; i += step, ++p)
+        if (run != 0) {
+            bar(runStart, p, run);
+            runStart = p;
+            run = 0;
+        }
+    // Inside a gap, a window of 32 zero bytes holds `skip` empty cells of
+    // this channel at once (most of a long run is gaps).
+    constexpr long Window = 32;
+    const long skip = (Window - 2) / step + 1;
+    const long byteLimit = CellLimit();
+    for (; i < cells;) {
+        if (run == 0 && skip > 1 && i + Window <= byteLimit && i + (skip - 1) * step < cells &&
+            ZeroBytes(data + i)) {
+            i += skip * step;
+            p += skip;
+            continue;
+        }
+        const unsigned v = data[i] | unsigned(data[i + 1]) << 8;
+        if (v != run) {
+            bar(runStart, p, run);
+            runStart = p;
+            run = v;
         }
         i += step;
-        visited = true;
+        ++p;
     }
-    if (visited && CellSize(runStart) != 0)
-        add(runStart, i);
+    for (; i < end; i += step, ++p)
+        if (run != 0) {
+            bar(runStart, p, run);
+            runStart = p;
+            run = 0;
+        }
+    if (i > first)
+        bar(runStart, p, run);
     FlushBars();
 }
 
@@ -301,15 +423,7 @@ void TViewADef::BarRect(int c, int a, int b, TRect& rect, TColor& color) const
 {
     const int step = 2 * Channels();
     color = FlawKindColor(CellKind(a));
-    int h = Trunc(CellSize(a) * double(ScaleY));
-    if (h > RowHeight)
-        h = RowHeight;
-    const int p = (a - 2 * c) / step;
-    const int x0 = PositionX(p);
-    const int n = (b - a) / step;
-    const int width = Trunc(std::ceil(n * double(ScaleX)));
-    const int base = TopMargin + (c + 1) * RowHeight;
-    rect = TRect{x0, base - h + 1, x0 + width, base};
+    rect = BarScale(*this, c).Rect((a - 2 * c) / step, (b - a) / step, CellSize(a));
 }
 
 void TViewADef::FillFlawSegment(int c, int a, int b)

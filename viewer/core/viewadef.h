@@ -119,6 +119,8 @@ public:
     int Length() const;
     // Size and kind of the cell at a cell index; 0 and 0 outside the block.
     uint8_t CellSize(long index) const;
+    // The cell indexes below which both bytes of a cell can be read.
+    long CellLimit() const;
     uint8_t CellKind(long index) const;
     // x of a position on the map.
     int PositionX(long p) const;
