@@ -1,7 +1,6 @@
 #include "fetcher/core/resultwriters.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 
 #include "common/beam.h"
@@ -244,16 +243,6 @@ std::vector<uint8_t> BuildAutoFile(uint8_t kind, const uint8_t* bodyBytes, uint3
 }
 
 namespace {
-// Beyond a file-size limit the write then fails with EFBIG and is handled
-// like a full disk, instead of the signal ending the program.
-void IgnoreFileSizeSignal()
-{
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
 // Select, receive, write, close: the steps both writers share.
 int SaveFile(uint8_t kind, uint16_t index, bool automatic)
 {
@@ -288,7 +277,6 @@ int SaveFile(uint8_t kind, uint16_t index, bool automatic)
     }
     const std::vector<uint8_t> file = automatic ? BuildAutoFile(kind, body.data(), L, Device.DirRecord, DeviceNumber)
                                                 : BuildHandFile(kind, body.data(), L, Device.DirRecord, DeviceNumber);
-    IgnoreFileSizeSignal();
     if (!WriteWholeFile(FilePath, file)) {
         ShowMessage(_notopen + FilePath);
         Device.CloseFile();

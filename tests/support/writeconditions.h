@@ -1,7 +1,6 @@
 // Conditions under which opening or writing a file must fail, made in a test.
 #pragma once
 
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,18 +33,15 @@ public:
         getrlimit(RLIMIT_FSIZE, &old_);
         rlimit small = old_;
         small.rlim_cur = bytes;
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &small);
     }
     ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit old_ {};
-    void (*oldHandler_)(int) = nullptr;
 };
