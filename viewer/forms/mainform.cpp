@@ -775,23 +775,23 @@ bool TMainForm::AskSaveReport() const
     return MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes;
 }
 
-void TMainForm::AskToSaveEditedReport()
+bool TMainForm::AskToSaveEditedReport()
 {
     if (!ReportEditsPending())
-        return;
-    // A save that fails keeps the edits marked: they are not on disk.
-    if (AskSaveReport())
-        SaveReport(shownFile_);
-    else
+        return true;
+    if (!AskSaveReport()) {
         reportModified_ = false;
+        return true;
+    }
+    // A save that fails keeps the edits marked: they are not on disk.
+    return SaveReport(shownFile_);
 }
 
 TMainForm::StoredReport::StoredReport(TMainForm& form) : form_(form)
 {
     if (form_.ReportEditsPending()) {
         if (form_.AskSaveReport()) {
-            form_.SaveReport(form_.shownFile_);
-            if (form_.reportModified_) {   // not saved: the message was shown
+            if (!form_.SaveReport(form_.shownFile_)) {   // the message was shown
                 go_ = false;
                 return;
             }
@@ -877,13 +877,13 @@ void TMainForm::ResetView()
 
 void TMainForm::AFileOpenExecute()
 {
-    CurrentFile.clear();
     if (ResTbCtl->isVisibleTo(this)) {
         if (!AskSaveReport())
             reportModified_ = false;
-        else if (!shownFile_.empty())
-            SaveReport(shownFile_);
+        else if (!shownFile_.empty() && !SaveReport(shownFile_))
+            return;   // not saved: no dialog, the edits stay in the open tab
     }
+    CurrentFile.clear();
     const QStringList names = RunOpenDialog ? RunOpenDialog(Q(DataDir)) : QStringList();
     if (!names.isEmpty())
         CurrentFile = S(names.first());
@@ -909,7 +909,16 @@ void TMainForm::AFileOpenExecute()
 
 void TMainForm::FileNameBoxChange()
 {
-    AskToSaveEditedReport();
+    if (!AskToSaveEditedReport()) {
+        // Not switched: the box shows the file on show again.
+        settingBox_ = true;
+        const int entry = FileNameBox->findText(Q(shownFile_), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (entry >= 0)
+            FileNameBox->setCurrentIndex(entry);
+        FileNameBox->setEditText(Q(shownFile_));
+        settingBox_ = false;
+        return;
+    }
     CurrentFile = S(FileNameBox->currentText());
     if (ReadResultFile(CurrentFile) == -1) {
         ShowMessage(std::string(Dorvres::_fil) + "\n" + CurrentFile + Dorvres::_notopen);
@@ -926,7 +935,8 @@ void TMainForm::FileNameBoxClick() {}
 
 void TMainForm::ACloseFileExecute()
 {
-    AskToSaveEditedReport();
+    if (!AskToSaveEditedReport())
+        return;
     Panel1->hide();
     AutoChrt->hide();
     if (IsNoFileName(CurrentFile))
@@ -1077,10 +1087,12 @@ ReportCaptions CaptionsOf(const QLabel* prot, const QLabel* obj, const QLabel* d
 }
 }   // namespace
 
-void TMainForm::SaveReport(const std::string& resultName)
+bool TMainForm::SaveReport(const std::string& resultName)
 {
-    if (SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb)))
-        reportModified_ = false;
+    if (!SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb)))
+        return false;
+    reportModified_ = false;
+    return true;
 }
 
 void TMainForm::LoadReport(const std::string& resultName)
@@ -1115,8 +1127,11 @@ void TMainForm::BuildReportHeader()
 void TMainForm::ResToolBtnClick()
 {
     if (ResTbCtl->isVisibleTo(this)) {
-        if (AskSaveReport() && !shownFile_.empty())
-            SaveReport(shownFile_);
+        if (AskSaveReport() && !shownFile_.empty() && !SaveReport(shownFile_)) {
+            // Not saved: the tab stays open with the edits, its button pressed.
+            ResToolBtn->setChecked(true);
+            return;
+        }
     } else {
         LoadReport(shownFile_);
         if ((IsHandFlaw || IsHandThick) && ObjEdt->text().isEmpty())
