@@ -159,23 +159,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     column->addWidget(Panel1);
     column->addWidget(ResTbCtl);
 
-    OpenFile = new QFileDialog(this, Q("Открыть Файл Данных"));
-    OpenFile->setObjectName("OpenFile");
-    OpenFile->setOption(QFileDialog::DontUseNativeDialog);
-    OpenFile->setOption(QFileDialog::ReadOnly, false);
-    OpenFile->setFileMode(QFileDialog::ExistingFiles);
-    OpenFile->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenFile->setNameFilters({Q("Ручной дефектоскоп (*.dhn *.DHN)"), Q("Ручной толщиномер (*.dht *.DHT)"),
-                              Q("Дефектоскоп-автомат (*.dau *.DAU)"), Q("Толщиномер-автомат (*.dtm *.DTM)")});
-    OpenFile->setSizeGripEnabled(true);
     RunOpenDialog = [this](const QString& folder) {
-        OpenFile->setDirectory(folder);
+        QFileDialog* dialog = OpenFile();
+        dialog->setDirectory(folder);
         // No name left over from the last run.
-        if (auto* name = OpenFile->findChild<QLineEdit*>("fileNameEdit"))
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
             name->clear();
-        OpenFile->selectFile(QString());
-        OpenFile->selectNameFilter(OpenFile->nameFilters().first());
-        return OpenFile->exec() == QDialog::Accepted ? OpenFile->selectedFiles() : QStringList();
+        dialog->selectFile(QString());
+        dialog->selectNameFilter(dialog->nameFilters().first());
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     };
     BuildColorDialog();
 
@@ -189,6 +181,24 @@ TMainForm::~TMainForm()
 }
 
 // ---------------------------------------------------------------- building
+
+QFileDialog* TMainForm::OpenFile()
+{
+    if (openFile_)
+        return openFile_;
+    openFile_ = new QFileDialog(this, Q("Открыть Файл Данных"));
+    openFile_->setObjectName("OpenFile");
+    openFile_->setOption(QFileDialog::DontUseNativeDialog);
+    openFile_->setOption(QFileDialog::ReadOnly, false);
+    openFile_->setFileMode(QFileDialog::ExistingFiles);
+    openFile_->setAcceptMode(QFileDialog::AcceptOpen);
+    openFile_->setNameFilters({Q("Ручной дефектоскоп (*.dhn *.DHN)"), Q("Ручной толщиномер (*.dht *.DHT)"),
+                               Q("Дефектоскоп-автомат (*.dau *.DAU)"), Q("Толщиномер-автомат (*.dtm *.DTM)")});
+    openFile_->setSizeGripEnabled(true);
+    // Large enough for the columns of the detail view to be read.
+    openFile_->resize(800, 500);
+    return openFile_;
+}
 
 void TMainForm::BuildActions()
 {

@@ -101,7 +101,8 @@ public:
     QLineEdit *ProtEdt, *ObjEdt, *DefEdt;
     QPlainTextEdit* ZaklMem;
 
-    QFileDialog* OpenFile;
+    // The open dialog, built when it is first used.
+    QFileDialog* OpenFile();
     QColorDialog* HDColorDialog1;
 
     // Members after the components.
@@ -298,6 +299,7 @@ private:
     // The chart's series, axis-label, title and legend colours.
     void ApplyColorsToChart(const ChartColorSet& colors);
 
+    QFileDialog* openFile_ = nullptr;
     TThicknessGrid tableGrid_;
     std::string shownFile_;
     bool reportModified_ = false;
