@@ -103,7 +103,8 @@ public:
 
     // The open dialog, built when it is first used.
     QFileDialog* OpenFile();
-    QColorDialog* HDColorDialog1;
+    // The colour dialog, built when it is first used.
+    QColorDialog* HDColorDialog1();
 
     // Members after the components.
     int LastCrossX = 0, LastCrossY = 0;
@@ -300,6 +301,7 @@ private:
     void ApplyColorsToChart(const ChartColorSet& colors);
 
     QFileDialog* openFile_ = nullptr;
+    QColorDialog* colorDialog_ = nullptr;
     TThicknessGrid tableGrid_;
     std::string shownFile_;
     bool reportModified_ = false;
