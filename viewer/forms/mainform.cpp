@@ -31,6 +31,7 @@
 #include "platform/base/messages.h"
 #include "platform/base/process.h"
 #include "platform/qt/actionpictures.h"
+#include "platform/qt/filedialog.h"
 #include "platform/qt/printer.h"
 #include "viewer/core/history.h"
 #include "viewer/core/palettes.h"
@@ -195,8 +196,7 @@ QFileDialog* TMainForm::OpenFile()
     openFile_->setNameFilters({Q("Ручной дефектоскоп (*.dhn *.DHN)"), Q("Ручной толщиномер (*.dht *.DHT)"),
                                Q("Дефектоскоп-автомат (*.dau *.DAU)"), Q("Толщиномер-автомат (*.dtm *.DTM)")});
     openFile_->setSizeGripEnabled(true);
-    // Large enough for the columns of the detail view to be read.
-    openFile_->resize(800, 500);
+    SetReadableSize(openFile_);
     return openFile_;
 }
 

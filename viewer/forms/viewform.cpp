@@ -15,6 +15,7 @@
 #include "platform/base/process.h"
 #include "platform/base/safefile.h"
 #include "platform/qt/actionpictures.h"
+#include "platform/qt/filedialog.h"
 #include "viewer/core/preview.h"
 #include "viewer/core/report.h"
 #include "viewer/forms/appforms.h"
@@ -90,8 +91,7 @@ QFileDialog* TViewForm::SaveDlg()
     saveDlg_->setNameFilter(Q("Текстовый файл (*.txt)"));
     // The window asks itself, so that every way of choosing a name is asked.
     saveDlg_->setOption(QFileDialog::DontConfirmOverwrite, true);
-    // Large enough for the columns of the detail view to be read.
-    saveDlg_->resize(800, 500);
+    SetReadableSize(saveDlg_);
     return saveDlg_;
 }
 
