@@ -14,7 +14,8 @@ struct NumberLocale {
     std::string thousandSeparator = ",";
 };
 
-// The user's separators (from the C library's locale, once), unless a test set others.
+// The user's separators: those handed over at start-up, else the C library's
+// locale (taken once).
 const NumberLocale& UserNumberLocale();
 void SetUserNumberLocale(const NumberLocale& locale);
 // Back to the C library's locale.

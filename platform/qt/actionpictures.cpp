@@ -208,39 +208,39 @@ QImage StripZoom(bool in)
     return image;
 }
 
-std::vector<QPixmap> Make()
+QImage Drawn(int picture)
 {
-    std::vector<QPixmap> pictures;
-    QImage last;
-    for (int i = 0; i < ActionPictureCount; ++i) {
-        if (i % 2 == 1) {
-            pictures.push_back(Greyed(last));
-            continue;
-        }
-        QImage image(ActionPictureSize, ActionPictureSize, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            Draw(p, i);
-        }
-        last = image;
-        pictures.push_back(QPixmap::fromImage(image));
-    }
+    QImage image(ActionPictureSize, ActionPictureSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    Draw(p, picture);
+    return image;
+}
+
+// Each picture is drawn when it is first asked for: the start shows only
+// some of them, and hardly any greyed one.
+std::vector<QPixmap>& Cache()
+{
+    static std::vector<QPixmap> pictures(ActionPictureCount);
     return pictures;
 }
 }   // namespace
-
-const std::vector<QPixmap>& ActionPictures()
-{
-    static const std::vector<QPixmap> pictures = Make();
-    return pictures;
-}
 
 QPixmap ActionPicture(int index)
 {
     if (index < 0 || index >= ActionPictureCount)
         return QPixmap();
-    return ActionPictures()[size_t(index)];
+    QPixmap& picture = Cache()[size_t(index)];
+    if (picture.isNull())
+        picture = index % 2 == 1 ? Greyed(Drawn(index - 1)) : QPixmap::fromImage(Drawn(index));
+    return picture;
+}
+
+const std::vector<QPixmap>& ActionPictures()
+{
+    for (int i = 0; i < ActionPictureCount; ++i)
+        ActionPicture(i);
+    return Cache();
 }
 
 QPixmap MapZoomPicture(int index)

@@ -5,5 +5,10 @@ class QCoreApplication;
 class QTranslator;
 
 // Loads qtbase_ru from Qt's translations folder and installs it in the
-// application, which owns it; null when the file is not there.
+// application, which owns it; null when the file is not there. Beside it
+// goes our own small translation of the standard texts that catalogue leaves
+// in English (OwnQtTexts).
 QTranslator* InstallQtTranslation(QCoreApplication* app);
+// The texts of Qt's file dialogs that qtbase_ru (Qt 6.4) lacks: the type
+// column's words of QAbstractFileIconProvider. Owned by the caller.
+QTranslator* OwnQtTexts();

@@ -257,11 +257,11 @@ TEST_F(MainWindowTest, ViewsHeaderStripReportTabAndOpenDialog)
     EXPECT_EQ(f->HDImage->size(), QSize(2000, 994));
     EXPECT_FALSE(f->HDMainPanel->isVisibleTo(f->HDefPanel));
 
-    EXPECT_EQ(f->OpenFile->windowTitle(), QString("Открыть Файл Данных"));
-    EXPECT_EQ(f->OpenFile->nameFilters(),
+    EXPECT_EQ(f->OpenFile()->windowTitle(), QString("Открыть Файл Данных"));
+    EXPECT_EQ(f->OpenFile()->nameFilters(),
               QStringList({"Ручной дефектоскоп (*.dhn *.DHN)", "Ручной толщиномер (*.dht *.DHT)",
                            "Дефектоскоп-автомат (*.dau *.DAU)", "Толщиномер-автомат (*.dtm *.DTM)"}));
-    EXPECT_EQ(f->OpenFile->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(f->OpenFile()->fileMode(), QFileDialog::ExistingFiles);
 }
 
 TEST_F(MainWindowTest, FetcherNotFoundShowsTheMessage)

@@ -1,6 +1,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/cp1251.h"
 #include "platform/base/messages.h"
@@ -150,6 +154,58 @@ TEST(Report, LoadingWithoutAFileLeavesTheFields)
     EXPECT_FALSE(LoadReportFile(dir.path().toStdString() + "/none.dau", ReportCaptions(), &f));
     EXPECT_EQ(f.prot, "keep");
     EXPECT_EQ(f.zakl.size(), 1u);
+}
+
+// Whatever stands in the report's place that is no regular readable file
+// counts as no report: the fields keep what they hold.
+TEST(Report, NoRegularReadableFileInTheReportsPlaceLeavesTheFields)
+{
+    enum Place { Folder, Device, Pipe, UnreadableFile };
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    ASSERT_EQ(chmod(d.c_str(), 0755), 0);   // for the unprivileged user below
+    std::string skipped;
+    for (Place place : {Folder, Device, Pipe, UnreadableFile}) {
+        SCOPED_TRACE(testing::Message() << "place " << place);
+        const std::string report = d + "/a.zhn";
+        switch (place) {
+        case Folder:
+            ASSERT_TRUE(QDir().mkdir(QString::fromStdString(report)));
+            break;
+        case Device:
+            ASSERT_EQ(symlink("/dev/null", report.c_str()), 0);
+            break;
+        case Pipe:
+            ASSERT_EQ(mkfifo(report.c_str(), 0644), 0);
+            break;
+        case UnreadableFile:
+            WriteRaw(report, Utf8ToCp1251("Протокол №:old\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:"));
+            ASSERT_EQ(chmod(report.c_str(), 0), 0);
+            break;
+        }
+        {
+            AsUnprivilegedUser other;   // root may read any file
+            const int fd = open(report.c_str(), O_RDONLY | O_NONBLOCK);
+            if (place == UnreadableFile && fd >= 0) {
+                skipped = "this user may read a file of mode 0";
+            } else {
+                ReportFields f{"12", "Труба", "Иванов", {"Годен"}};
+                EXPECT_FALSE(LoadReportFile(d + "/a.dhn", ReportCaptions(), &f));
+                EXPECT_EQ(f.prot, "12");
+                EXPECT_EQ(f.obj, "Труба");
+                EXPECT_EQ(f.def, "Иванов");
+                EXPECT_EQ(f.zakl, std::vector<std::string>{"Годен"});
+            }
+            if (fd >= 0)
+                close(fd);
+        }
+        if (place == Folder)
+            QDir().rmdir(QString::fromStdString(report));
+        else
+            std::remove(report.c_str());
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "unreadable file not tried: " << skipped;
 }
 
 TEST(Report, FailedSaveShowsTheMessageAndKeepsTheOldReport)

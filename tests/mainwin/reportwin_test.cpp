@@ -2,6 +2,10 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/cp1251.h"
 #include "mainwinfixture.h"
@@ -358,4 +362,130 @@ TEST_F(MainWindowTest, EditsAfterAnAnsweredQuestionAreNoticed)
         }();
         DestroyForms();
     }
+}
+
+// A Yes whose save fails stops the command that asked where it stands: the
+// tab stays open with every typed character, no dialog, no switch, no close.
+// Once the obstacle is gone, the same command saves what was typed.
+TEST_F(MainWindowTest, FailedSaveStopsTheAskingCommandAndKeepsTheTypedReport)
+{
+    enum Place { Folder, ReadOnlyFile };
+    enum Command { TabButton, OpenCommand, Switch, Close };
+    const struct { Place place; Command command; } rows[] = {
+        {Folder, TabButton}, {Folder, OpenCommand}, {Folder, Switch}, {Folder, Close},
+        {ReadOnlyFile, TabButton}, {ReadOnlyFile, OpenCommand}, {ReadOnlyFile, Switch}, {ReadOnlyFile, Close},
+    };
+    const std::string typed = Utf8ToCp1251(
+        "Протокол №:12\r\nОбъект:Труба\r\nДефектоскопист:Иванов\r\nЗаключение:Годен\r\nБез замечаний\r\n");
+    const std::string old = Utf8ToCp1251("Протокол №:старый\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:");
+    const std::string report = dataDir + "/b.zau";
+    const QString reportQ = QString::fromStdString(report);
+    ASSERT_EQ(chmod(dataDir.c_str(), 0755), 0);   // for the unprivileged user below
+    std::string skipped;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "place " << r.place << " command " << r.command);
+        [&] {
+            TMainForm* f = Create();
+            const std::string a = Hand("a.dhn"), b = Auto("b.dau");
+            Open(a);
+            Open(b);
+            f->ResToolBtn->click();
+            Type(f->ProtEdt, "12");
+            Type(f->ObjEdt, "Труба");
+            Type(f->DefEdt, "Иванов");
+            Type(f->ZaklMem, "Годен");
+            QTest::keyClick(f->ZaklMem, Qt::Key_Return);
+            Type(f->ZaklMem, "Без замечаний");
+            if (r.place == Folder) {
+                ASSERT_TRUE(QDir().mkdir(reportQ));
+            } else {
+                WriteFixture(dataDir, "b.zau", Bytes(old.begin(), old.end()));
+                ASSERT_EQ(chmod(report.c_str(), 0444), 0);
+            }
+            const auto run = [&] {
+                switch (r.command) {
+                case TabButton:
+                    f->ResToolBtn->click();
+                    break;
+                case OpenCommand:
+                    Open("");
+                    break;
+                case Switch:
+                    Pick(0);
+                    break;
+                case Close:
+                    f->ACloseFile->trigger();
+                    break;
+                }
+            };
+            const size_t dialogs = dialogFolders.size();
+            messages.Clear();
+            {
+                // Root writes a read-only file: the command runs as another user.
+                std::optional<AsUnprivilegedUser> other;
+                if (r.place == ReadOnlyFile) {
+                    other.emplace();
+                    const int fd = open(report.c_str(), O_WRONLY);
+                    if (fd >= 0) {
+                        close(fd);
+                        skipped = "this user may write a file of mode 0444";
+                        return;
+                    }
+                }
+                run();
+            }
+            ASSERT_EQ(messages.shown.size(), 2u);
+            EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+            EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + report + Dorvres::_notopen);
+            EXPECT_EQ(messages.shown[1].caption, "ERROR");
+            EXPECT_TRUE(Shown(f->ResTbCtl));
+            EXPECT_TRUE(f->ResToolBtn->isChecked());
+            EXPECT_EQ(f->ProtEdt->text(), QString("12"));
+            EXPECT_EQ(f->ObjEdt->text(), QString("Труба"));
+            EXPECT_EQ(f->DefEdt->text(), QString("Иванов"));
+            EXPECT_EQ(f->ZaklMem->toPlainText(), QString("Годен\nБез замечаний"));
+            EXPECT_TRUE(f->ReportModified());
+            EXPECT_EQ(dialogFolders.size(), dialogs);
+            EXPECT_EQ(CurrentFile, b);
+            EXPECT_EQ(f->ShownFile(), b);
+            EXPECT_EQ(BoxText(), b);
+            EXPECT_EQ(f->FileNameBox->currentIndex(), 1);
+            EXPECT_EQ(f->History(), (QStringList{QString::fromStdString(a), QString::fromStdString(b)}));
+            EXPECT_TRUE(Shown(f->ADPanel));
+            EXPECT_TRUE(Shown(f->Panel1));
+            if (r.place == Folder)
+                EXPECT_TRUE(QFileInfo(reportQ).isDir());
+            else
+                EXPECT_EQ(Raw(report), old);
+
+            // The obstacle gone, the same command saves the typed report.
+            if (r.place == Folder)
+                ASSERT_TRUE(QDir().rmdir(reportQ));
+            else
+                ASSERT_EQ(chmod(report.c_str(), 0644), 0);
+            messages.Clear();
+            run();
+            ASSERT_GE(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+            EXPECT_EQ(Raw(report), typed);
+            EXPECT_FALSE(f->ReportModified());
+            switch (r.command) {
+            case TabButton:
+                EXPECT_FALSE(Shown(f->ResTbCtl));
+                break;
+            case OpenCommand:
+                EXPECT_EQ(dialogFolders.size(), dialogs + 1);
+                break;
+            case Switch:
+            case Close:
+                EXPECT_EQ(CurrentFile, a);
+                break;
+            }
+        }();
+        DestroyForms();
+        QDir().rmdir(reportQ);
+        QFile::remove(reportQ);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "read-only file not tried: " << skipped;
 }

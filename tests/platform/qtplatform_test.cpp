@@ -1,12 +1,18 @@
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
+#include <QProcess>
 #include <QTranslator>
+#include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "platform/qt/actionpictures.h"
 #include "platform/qt/canvas.h"
+#include "platform/qt/qtnumberlocale.h"
 #include "platform/qt/qttranslation.h"
 #include "platform/qt/syscolors.h"
 
@@ -51,8 +57,66 @@ TEST(QtTranslation, RussianFileIsFoundAndUsed)
     ASSERT_NE(texts, nullptr) << "qtbase_ru.qm is not in " << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString("&Да"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Отмена"));
+    // What the catalogue leaves in English comes from our own texts beside it.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+              QString("Папка"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), QString("Диск"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Folder"), QString("Папка"));
     QCoreApplication::removeTranslator(texts);
     delete texts;
+    QTranslator* own = QCoreApplication::instance()->findChild<QTranslator*>("OwnQtTexts");
+    ASSERT_NE(own, nullptr);
+    QCoreApplication::removeTranslator(own);
+    delete own;
+}
+
+// The separators come from Qt's locale data, whatever the C library's locale.
+TEST(QtNumberLocale, SeparatorsOfAQtLocaleWithoutTheCLibrarys)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    const struct { QLocale locale; const char* decimal; const char* thousands; } rows[] = {
+        {QLocale(QLocale::Russian, QLocale::Russia), "12,0", "6\u00A0001"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12.0", "6,001"},
+        {QLocale(QLocale::German, QLocale::Germany), "12,0", "6.001"},
+        {QLocale::c(), "12.0", "6,001"},
+    };
+    for (const auto& r : rows) {
+        SetUserNumberLocale(NumberLocaleOf(r.locale));
+        EXPECT_EQ(FormatFloat("##0.0", 12.0), r.decimal) << r.locale.name().toStdString();
+        EXPECT_EQ(FormatFloat("#,##0", 6001), r.thousands) << r.locale.name().toStdString();
+        EXPECT_EQ(FormatFloat("##.0", 0.5), std::string(r.decimal).substr(2, 1) + "5");
+    }
+    ResetUserNumberLocale();
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+// Run only by the test below, in an environment of its own.
+TEST(QtNumberLocale, DISABLED_SystemSeparatorsInAStartedProcess)
+{
+    UseSystemNumberLocale();
+    EXPECT_EQ(FormatFloat("##0.0", 12.0), "12,0");
+    EXPECT_EQ(FormatFloat("#,##0", 6001), "6\u00A0001");
+    ResetUserNumberLocale();
+}
+
+// LANG=ru_RU.UTF-8 gives Russian separators also where the C library has no
+// such locale (as on this build machine); the test program runs itself.
+TEST(QtNumberLocale, SystemSeparatorsFollowLangWithoutACLibraryLocale)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANGUAGE"})
+        env.remove(name);
+    env.insert("LANG", "ru_RU.UTF-8");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=QtNumberLocale.DISABLED_SystemSeparatorsInAStartedProcess"});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 TEST(ActionPictures, ThirtyFivePicturesAndGreyedPairs)

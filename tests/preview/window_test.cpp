@@ -97,8 +97,8 @@ TEST_F(PreviewTest, FormHasItsControls)
     EXPECT_EQ(v->ViewEdit->font().family(), QString("Courier New"));
     EXPECT_EQ(v->ViewEdit->font().pointSize(), 10);
     EXPECT_TRUE(v->ViewEdit->font().bold());
-    EXPECT_EQ(v->SaveDlg->defaultSuffix(), QString("txt"));
-    EXPECT_EQ(v->SaveDlg->nameFilters(), QStringList{"Текстовый файл (*.txt)"});
+    EXPECT_EQ(v->SaveDlg()->defaultSuffix(), QString("txt"));
+    EXPECT_EQ(v->SaveDlg()->nameFilters(), QStringList{"Текстовый файл (*.txt)"});
 }
 
 TEST_F(PreviewTest, FlawFileLineByLine)

@@ -1,6 +1,9 @@
 #include "viewer/core/report.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/cp1251.h"
@@ -146,15 +149,31 @@ bool SaveReportFile(const std::string& resultName, const ReportFields& fields, c
 
 bool ReadReportText(const std::string& reportName, std::string* utf8)
 {
-    FILE* f = std::fopen(reportName.c_str(), "rb");
-    if (!f)
+    // Only a regular file that may be read is a report: a folder, a device or
+    // a pipe in its place counts as none (and a pipe must not block the open).
+    const int fd = open(reportName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
     std::string raw;
     char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        raw.append(buf, n);
-    std::fclose(f);
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        raw.append(buf, size_t(n));
+    }
+    close(fd);
     const size_t zero = raw.find('\0');
     if (zero != std::string::npos)
         raw.resize(zero);

@@ -44,10 +44,13 @@ std::string CannotOpenText(const std::string& name);
 // that replaces the old report only when it is whole. A failure shows
 // _fil + report name + _notopen in a box captioned "ERROR"; returns false then.
 bool SaveReportFile(const std::string& resultName, const ReportFields& fields, const ReportCaptions& captions);
-// Reads the report of a result file; false (fields untouched) when there is none.
+// Reads the report of a result file; false (fields untouched) when there is
+// none that may be read.
 bool LoadReportFile(const std::string& resultName, const ReportCaptions& captions, ReportFields* fields);
 
-// Reads a report file as text mode does: CR LF becomes "\n", the text ends at a zero byte.
+// Reads a report file as text mode does: CR LF becomes "\n", the text ends at a
+// zero byte. False for a name that is no regular readable file (a folder, a
+// device, a file that may not be read) and when reading fails.
 bool ReadReportText(const std::string& reportName, std::string* utf8);
 
 // What the twelve report lines are made of.

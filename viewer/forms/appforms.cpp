@@ -1,5 +1,11 @@
 #include "viewer/forms/appforms.h"
 
+#include <QApplication>
+
+#include "platform/base/messages.h"
+#include "platform/qt/qtnumberlocale.h"
+#include "platform/qt/qttranslation.h"
+
 #include "viewer/forms/mainform.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/legendform.h"
@@ -38,4 +44,15 @@ void DestroyForms()
     ViewForm = nullptr;
     Form1 = nullptr;
     Form4 = nullptr;
+}
+
+void StartUp(QApplication* app)
+{
+    // The standard buttons and dialogs speak the program's language.
+    InstallQtTranslation(app);
+    UseSystemNumberLocale();
+    SetApplicationTitle("View Dorvik files");
+    QApplication::setApplicationName("View Dorvik files");
+    CreateForms();
+    MainForm->showMaximized();
 }

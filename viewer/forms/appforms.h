@@ -1,6 +1,7 @@
 // The seven forms of the viewer, created at start-up in this order.
 #pragma once
 
+class QApplication;
 class TMainForm;
 class TLegendForm;
 class TADLegendForm;
@@ -22,3 +23,8 @@ extern TForm4* Form4;
 void CreateForms();
 // Destroys them in the reverse order and clears the variables.
 void DestroyForms();
+
+// The start of the program up to the main window on screen: Qt's own texts in
+// Russian, the user's number separators, the titles, the forms, the main
+// window shown maximised.
+void StartUp(QApplication* app);

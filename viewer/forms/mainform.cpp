@@ -30,6 +30,7 @@
 #include "platform/base/messages.h"
 #include "platform/base/process.h"
 #include "platform/qt/actionpictures.h"
+#include "platform/qt/filedialog.h"
 #include "platform/qt/printer.h"
 #include "viewer/core/history.h"
 #include "viewer/core/palettes.h"
@@ -158,23 +159,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     column->addWidget(Panel1);
     column->addWidget(ResTbCtl);
 
-    OpenFile = new QFileDialog(this, Q("Открыть Файл Данных"));
-    OpenFile->setObjectName("OpenFile");
-    OpenFile->setOption(QFileDialog::DontUseNativeDialog);
-    OpenFile->setOption(QFileDialog::ReadOnly, false);
-    OpenFile->setFileMode(QFileDialog::ExistingFiles);
-    OpenFile->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenFile->setNameFilters({Q("Ручной дефектоскоп (*.dhn *.DHN)"), Q("Ручной толщиномер (*.dht *.DHT)"),
-                              Q("Дефектоскоп-автомат (*.dau *.DAU)"), Q("Толщиномер-автомат (*.dtm *.DTM)")});
-    OpenFile->setSizeGripEnabled(true);
     RunOpenDialog = [this](const QString& folder) {
-        OpenFile->setDirectory(folder);
+        QFileDialog* dialog = OpenFile();
+        dialog->setDirectory(folder);
         // No name left over from the last run.
-        if (auto* name = OpenFile->findChild<QLineEdit*>("fileNameEdit"))
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
             name->clear();
-        OpenFile->selectFile(QString());
-        OpenFile->selectNameFilter(OpenFile->nameFilters().first());
-        return OpenFile->exec() == QDialog::Accepted ? OpenFile->selectedFiles() : QStringList();
+        dialog->selectFile(QString());
+        dialog->selectNameFilter(dialog->nameFilters().first());
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     };
     BuildColorDialog();
 
@@ -189,6 +182,23 @@ TMainForm::~TMainForm()
 }
 
 // ---------------------------------------------------------------- building
+
+QFileDialog* TMainForm::OpenFile()
+{
+    if (openFile_)
+        return openFile_;
+    openFile_ = new QFileDialog(this, Q("Открыть Файл Данных"));
+    openFile_->setObjectName("OpenFile");
+    openFile_->setOption(QFileDialog::DontUseNativeDialog);
+    openFile_->setOption(QFileDialog::ReadOnly, false);
+    openFile_->setFileMode(QFileDialog::ExistingFiles);
+    openFile_->setAcceptMode(QFileDialog::AcceptOpen);
+    openFile_->setNameFilters({Q("Ручной дефектоскоп (*.dhn *.DHN)"), Q("Ручной толщиномер (*.dht *.DHT)"),
+                               Q("Дефектоскоп-автомат (*.dau *.DAU)"), Q("Толщиномер-автомат (*.dtm *.DTM)")});
+    openFile_->setSizeGripEnabled(true);
+    SetReadableSize(openFile_);
+    return openFile_;
+}
 
 void TMainForm::BuildActions()
 {
@@ -775,23 +785,23 @@ bool TMainForm::AskSaveReport() const
     return MessageBox(Dorvres::_savezakl, Dorvres::_saving, MessageButtons::YesNo) == mrYes;
 }
 
-void TMainForm::AskToSaveEditedReport()
+bool TMainForm::AskToSaveEditedReport()
 {
     if (!ReportEditsPending())
-        return;
-    // A save that fails keeps the edits marked: they are not on disk.
-    if (AskSaveReport())
-        SaveReport(shownFile_);
-    else
+        return true;
+    if (!AskSaveReport()) {
         reportModified_ = false;
+        return true;
+    }
+    // A save that fails keeps the edits marked: they are not on disk.
+    return SaveReport(shownFile_);
 }
 
 TMainForm::StoredReport::StoredReport(TMainForm& form) : form_(form)
 {
     if (form_.ReportEditsPending()) {
         if (form_.AskSaveReport()) {
-            form_.SaveReport(form_.shownFile_);
-            if (form_.reportModified_) {   // not saved: the message was shown
+            if (!form_.SaveReport(form_.shownFile_)) {   // the message was shown
                 go_ = false;
                 return;
             }
@@ -877,13 +887,13 @@ void TMainForm::ResetView()
 
 void TMainForm::AFileOpenExecute()
 {
-    CurrentFile.clear();
     if (ResTbCtl->isVisibleTo(this)) {
         if (!AskSaveReport())
             reportModified_ = false;
-        else if (!shownFile_.empty())
-            SaveReport(shownFile_);
+        else if (!shownFile_.empty() && !SaveReport(shownFile_))
+            return;   // not saved: no dialog, the edits stay in the open tab
     }
+    CurrentFile.clear();
     const QStringList names = RunOpenDialog ? RunOpenDialog(Q(DataDir)) : QStringList();
     if (!names.isEmpty())
         CurrentFile = S(names.first());
@@ -909,7 +919,16 @@ void TMainForm::AFileOpenExecute()
 
 void TMainForm::FileNameBoxChange()
 {
-    AskToSaveEditedReport();
+    if (!AskToSaveEditedReport()) {
+        // Not switched: the box shows the file on show again.
+        settingBox_ = true;
+        const int entry = FileNameBox->findText(Q(shownFile_), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (entry >= 0)
+            FileNameBox->setCurrentIndex(entry);
+        FileNameBox->setEditText(Q(shownFile_));
+        settingBox_ = false;
+        return;
+    }
     CurrentFile = S(FileNameBox->currentText());
     if (ReadResultFile(CurrentFile) == -1) {
         ShowMessage(std::string(Dorvres::_fil) + "\n" + CurrentFile + Dorvres::_notopen);
@@ -926,7 +945,8 @@ void TMainForm::FileNameBoxClick() {}
 
 void TMainForm::ACloseFileExecute()
 {
-    AskToSaveEditedReport();
+    if (!AskToSaveEditedReport())
+        return;
     Panel1->hide();
     AutoChrt->hide();
     if (IsNoFileName(CurrentFile))
@@ -1077,10 +1097,12 @@ ReportCaptions CaptionsOf(const QLabel* prot, const QLabel* obj, const QLabel* d
 }
 }   // namespace
 
-void TMainForm::SaveReport(const std::string& resultName)
+bool TMainForm::SaveReport(const std::string& resultName)
 {
-    if (SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb)))
-        reportModified_ = false;
+    if (!SaveReportFile(resultName, ReportFieldsOfForm(), CaptionsOf(ProtLb, ObjLb, DefLb, ZaklLb)))
+        return false;
+    reportModified_ = false;
+    return true;
 }
 
 void TMainForm::LoadReport(const std::string& resultName)
@@ -1115,8 +1137,11 @@ void TMainForm::BuildReportHeader()
 void TMainForm::ResToolBtnClick()
 {
     if (ResTbCtl->isVisibleTo(this)) {
-        if (AskSaveReport() && !shownFile_.empty())
-            SaveReport(shownFile_);
+        if (AskSaveReport() && !shownFile_.empty() && !SaveReport(shownFile_)) {
+            // Not saved: the tab stays open with the edits, its button pressed.
+            ResToolBtn->setChecked(true);
+            return;
+        }
     } else {
         LoadReport(shownFile_);
         if ((IsHandFlaw || IsHandThick) && ObjEdt->text().isEmpty())

@@ -101,8 +101,10 @@ public:
     QLineEdit *ProtEdt, *ObjEdt, *DefEdt;
     QPlainTextEdit* ZaklMem;
 
-    QFileDialog* OpenFile;
-    QColorDialog* HDColorDialog1;
+    // The open dialog, built when it is first used.
+    QFileDialog* OpenFile();
+    // The colour dialog, built when it is first used.
+    QColorDialog* HDColorDialog1();
 
     // Members after the components.
     int LastCrossX = 0, LastCrossY = 0;
@@ -149,7 +151,8 @@ public:
     void SaveSettings();
 
     void ClearReport();
-    void SaveReport(const std::string& resultName);
+    // True when the report was written; else the failure was shown.
+    bool SaveReport(const std::string& resultName);
     void LoadReport(const std::string& resultName);
     void BuildReportHeader();
     // Replaces the text of the preview's control by the preview text of the
@@ -259,10 +262,11 @@ private:
     // Runs the set-up of the kind the reader found; false when no flag is set.
     bool DispatchByKind();
     // Asks _savezakl when the report tab is open and its fields were edited;
-    // on Yes saves against the file on show.
+    // on Yes saves against the file on show. False when that save failed:
+    // the command that asked stops, the edits stay in the open tab.
     bool ReportEditsPending() const;
     bool AskSaveReport() const;
-    void AskToSaveEditedReport();
+    bool AskToSaveEditedReport();
     // The report as stored, in the fields for one print-out or preview; made
     // at the start of the command. When the report tab holds unsaved edits it
     // asks _savezakl first: Yes saves them (a failed save stops the command:
@@ -296,6 +300,8 @@ private:
     // The chart's series, axis-label, title and legend colours.
     void ApplyColorsToChart(const ChartColorSet& colors);
 
+    QFileDialog* openFile_ = nullptr;
+    QColorDialog* colorDialog_ = nullptr;
     TThicknessGrid tableGrid_;
     std::string shownFile_;
     bool reportModified_ = false;

@@ -13,17 +13,25 @@
 #include "viewer/forms/mainform.h"
 #include "viewer/reader/resultreader.h"
 
+QColorDialog* TMainForm::HDColorDialog1()
+{
+    if (colorDialog_)
+        return colorDialog_;
+    colorDialog_ = new QColorDialog(this);
+    colorDialog_->setObjectName("HDColorDialog1");
+    // Qt's own dialog, so that it speaks the program's language.
+    colorDialog_->setOption(QColorDialog::DontUseNativeDialog);
+    return colorDialog_;
+}
+
 void TMainForm::BuildColorDialog()
 {
-    HDColorDialog1 = new QColorDialog(this);
-    HDColorDialog1->setObjectName("HDColorDialog1");
-    // Qt's own dialog, so that it speaks the program's language.
-    HDColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
     RunColorDialog = [this](TColor& color) {
-        HDColorDialog1->setCurrentColor(ToQColor(color));
-        if (HDColorDialog1->exec() != QDialog::Accepted)
+        QColorDialog* dialog = HDColorDialog1();
+        dialog->setCurrentColor(ToQColor(color));
+        if (dialog->exec() != QDialog::Accepted)
             return false;
-        color = FromQColor(HDColorDialog1->selectedColor());
+        color = FromQColor(dialog->selectedColor());
         return true;
     };
 }

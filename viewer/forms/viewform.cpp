@@ -16,6 +16,7 @@
 #include "platform/base/process.h"
 #include "platform/base/safefile.h"
 #include "platform/qt/actionpictures.h"
+#include "platform/qt/filedialog.h"
 #include "viewer/core/preview.h"
 #include "viewer/core/report.h"
 #include "viewer/forms/appforms.h"
@@ -76,16 +77,23 @@ TViewForm::TViewForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowS
     ViewEdit->setFont(font);
     ScrollBox1->setWidget(ViewEdit);
 
-    SaveDlg = new QFileDialog(this);
-    SaveDlg->setObjectName("SaveDlg");
-    SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDlg->setFileMode(QFileDialog::AnyFile);
-    SaveDlg->setDefaultSuffix("txt");
-    SaveDlg->setNameFilter(Q("Текстовый файл (*.txt)"));
-    // The window asks itself, so that every way of choosing a name is asked.
-    SaveDlg->setOption(QFileDialog::DontConfirmOverwrite, true);
-
     FormCreate();
+}
+
+QFileDialog* TViewForm::SaveDlg()
+{
+    if (saveDlg_)
+        return saveDlg_;
+    saveDlg_ = new QFileDialog(this);
+    saveDlg_->setObjectName("SaveDlg");
+    saveDlg_->setAcceptMode(QFileDialog::AcceptSave);
+    saveDlg_->setFileMode(QFileDialog::AnyFile);
+    saveDlg_->setDefaultSuffix("txt");
+    saveDlg_->setNameFilter(Q("Текстовый файл (*.txt)"));
+    // The window asks itself, so that every way of choosing a name is asked.
+    saveDlg_->setOption(QFileDialog::DontConfirmOverwrite, true);
+    SetReadableSize(saveDlg_);
+    return saveDlg_;
 }
 
 void TViewForm::FormCreate()
@@ -133,9 +141,10 @@ void TViewForm::ToolButton1Click()
         if (RunSaveDialog) {
             name = RunSaveDialog(folder);
         } else {
-            SaveDlg->setDirectory(folder);
-            if (SaveDlg->exec() == QDialog::Accepted && !SaveDlg->selectedFiles().isEmpty())
-                name = SaveDlg->selectedFiles().first();
+            QFileDialog* dialog = SaveDlg();
+            dialog->setDirectory(folder);
+            if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+                name = dialog->selectedFiles().first();
         }
         if (name.isEmpty())
             break;

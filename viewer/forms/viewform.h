@@ -26,7 +26,8 @@ public:
     QFrame* Panel1;
     QScrollArea* ScrollBox1;
     QTextEdit* ViewEdit;
-    QFileDialog* SaveDlg;
+    // The save dialog, built when it is first used.
+    QFileDialog* SaveDlg();
 
     // Runs SaveDlg in `folder`; the name chosen, empty on cancel. Unset: SaveDlg itself.
     std::function<QString(const QString& folder)> RunSaveDialog;
@@ -42,4 +43,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QFileDialog* saveDlg_ = nullptr;
 };
