@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "pairedratio.h"
+#include "ratioreport.h"
 #include "platform/base/messages.h"
 #include "platform/base/process.h"
 #include "support/fixtures/resultfixtures.h"
@@ -138,10 +138,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    PairedRatioReporter reporter;
+    RatioReporter reporter({{"preview fill / setPlainText", "Fill/own", "Fill/baseline", 1.5},
+                            {"preview shown / setPlainText shown", "Shown/own", "Shown/baseline", 1.5}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"preview fill / setPlainText", "Fill/own", "Fill/baseline", 1.5},
-                          {"preview shown / setPlainText shown", "Shown/own", "Shown/baseline", 1.5}});
     benchmark::Shutdown();
     DestroyForms();
     ChangeDirectory("/");

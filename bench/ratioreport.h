@@ -17,6 +17,7 @@ struct BenchRatio {
     std::string Label;
     std::string Measured;   // full benchmark names, e.g. "BM_Print/65535"
     std::string Baseline;
+    double Goal = 0;   // printed beside the ratio; 0: none
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -42,11 +43,16 @@ public:
         ConsoleReporter::Finalize();
         for (const BenchRatio& ratio : ratios_) {
             auto m = samples_.find(ratio.Measured), b = samples_.find(ratio.Baseline);
-            if (m == samples_.end() || b == samples_.end())
+            if (m == samples_.end() || b == samples_.end()) {
+                std::printf("RATIO %s: not run\n", ratio.Label.c_str());
                 continue;
-            std::printf("RATIO %s: %.2fx the baseline's time (real, median of %zu), %.2fx (cpu)\n",
+            }
+            char goal[32] = "";
+            if (ratio.Goal > 0)
+                std::snprintf(goal, sizeof goal, "; goal <= %.2fx", ratio.Goal);
+            std::printf("RATIO %s: %.2fx the baseline's time (real, median of %zu), %.2fx (cpu)%s\n",
                         ratio.Label.c_str(), Median(m->second.Real) / Median(b->second.Real), m->second.Real.size(),
-                        Median(m->second.Cpu) / Median(b->second.Cpu));
+                        Median(m->second.Cpu) / Median(b->second.Cpu), goal);
             for (const auto& [name, values] : m->second.Counters) {
                 auto other = b->second.Counters.find(name);
                 if (other == b->second.Counters.end())

@@ -15,7 +15,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "pairedratio.h"
+#include "ratioreport.h"
 #include "platform/base/messages.h"
 #include "platform/base/process.h"
 #include "support/fixtures/resultfixtures.h"
@@ -114,10 +114,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    PairedRatioReporter reporter;
+    RatioReporter reporter({{"open 32768 rows / 100 rows", "Open/32768rows", "Open/100rows", 3},
+                            {"open + table 32768 rows / 100 rows", "OpenTable/32768rows", "OpenTable/100rows", 3}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"open 32768 rows / 100 rows", "Open/32768rows", "Open/100rows", 3},
-                          {"open + table 32768 rows / 100 rows", "OpenTable/32768rows", "OpenTable/100rows", 3}});
     std::printf("\nresident memory: idle %.1f MB, long file open %.1f MB (+%.1f), its table shown %.1f MB (+%.1f); "
                 "goal +15 MB\n",
                 idleMb, openMb, openMb - idleMb, tableMb, tableMb - idleMb);
