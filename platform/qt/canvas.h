@@ -97,6 +97,7 @@ public:
     void AttachPrinter(QPaintDevice* device, int width, int height);   // metrics only until a painter comes
     void SetPainter(QPainter* painter);   // the printer's job painter, or null
     bool CanDraw() const;
+    bool IsBitmap() const { return image_ != nullptr; }
     void EndPainting();   // finishes the image painter so the image can be read or resized
     QFont QtFont() const;
 
