@@ -39,6 +39,14 @@ bool ZeroWord(const uint8_t* bytes)
     return w == 0;
 }
 
+// Both bytes of a cell, 0 for an empty one.
+unsigned Cell16(const uint8_t* cell)
+{
+    uint16_t v;
+    std::memcpy(&v, cell, sizeof v);
+    return v;
+}
+
 // The first byte from `from` on that is not 0, or `limit`; nothing at or past
 // `limit` is read.
 long NextNonZero(const uint8_t* data, long from, long limit)
@@ -300,27 +308,27 @@ struct BarScale {
 class ColumnCache {
 public:
     explicit ColumnCache(const BarScale& scale) : scale_(scale) {}
-    int X(long p)
+    int X(long p) { return p >= lo_ && p < hi_ ? x_ : Find(p); }
+
+private:
+    int Find(long p)
     {
-        if (p < lo_ || p >= hi_) {
-            x_ = scale_.X(p);
-            lo_ = p;
-            hi_ = p + 1;
-            if (scale_.ScaleX > 0 && scale_.ScaleX < 1) {
-                // The first position of the next column, from a guess made exact.
-                const double guess = (x_ + 1 - scale_.LeftMargin) / scale_.ScaleX + scale_.FirstPos;
-                long q = guess < double(LONG_MAX / 2) ? std::max(p + 1, static_cast<long>(guess)) : p + 1;
-                while (q > p + 1 && scale_.X(q - 1) > x_)
-                    --q;
-                while (q < LONG_MAX / 2 && scale_.X(q) <= x_)
-                    ++q;
-                hi_ = q;
-            }
+        x_ = scale_.X(p);
+        lo_ = p;
+        hi_ = p + 1;
+        if (scale_.ScaleX > 0 && scale_.ScaleX < 1) {
+            // The first position of the next column, from a guess made exact.
+            const double guess = (x_ + 1 - scale_.LeftMargin) / scale_.ScaleX + scale_.FirstPos;
+            long q = guess < double(LONG_MAX / 2) ? std::max(p + 1, static_cast<long>(guess)) : p + 1;
+            while (q > p + 1 && scale_.X(q - 1) > x_)
+                --q;
+            while (q < LONG_MAX / 2 && scale_.X(q) <= x_)
+                ++q;
+            hi_ = q;
         }
         return x_;
     }
 
-private:
     const BarScale& scale_;
     long lo_ = 0, hi_ = 0;
     int x_ = 0;
@@ -358,7 +366,7 @@ void TViewADef::Channel(int c, long limit)
         FlushBars(span, stack, depth);
         depth = 0;
     };
-    auto bar = [&](long from, long to, unsigned cell) {
+    auto bar = [&](long from, long to, unsigned cell) __attribute__((always_inline)) {
         const unsigned size = cell & 0xFF;
         if (size == 0)
             return;
@@ -392,12 +400,22 @@ void TViewADef::Channel(int c, long limit)
     // (most of a long run is gaps). Nothing at or past `scanEnd` is read.
     const long scanEnd = cells + 1;
     for (; i < cells;) {
-        if (run == 0 && i + 8 <= scanEnd && ZeroWord(data + i)) {
-            const long j = NextNonZero(data, i + 8, scanEnd);
-            const long n = (j - 1 - i + step - 1) / step;
-            i += n * step;
-            p += n;
-            continue;
+        if (run == 0) {
+            if (i + 8 <= scanEnd && ZeroWord(data + i)) {
+                const long j = NextNonZero(data, i + 8, scanEnd);
+                const long n = (j - 1 - i + step - 1) / step;
+                i += n * step;
+                p += n;
+                continue;
+            }
+            // Other channels' flaws beside: this channel's next four cells at once.
+            if (i + 3 * step < cells &&
+                (Cell16(data + i) | Cell16(data + i + step) | Cell16(data + i + 2 * step) |
+                 Cell16(data + i + 3 * step)) == 0) {
+                i += 4 * step;
+                p += 4;
+                continue;
+            }
         }
         const unsigned v = data[i] | unsigned(data[i + 1]) << 8;
         if (v != run) {
