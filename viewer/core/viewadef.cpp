@@ -362,6 +362,7 @@ void TViewADef::Channel(int c, long limit)
     PendingBar stack[256];
     int depth = 0;
     TRect span{0, 0, 0, scale.Base};   // the columns of the bars kept, and their line
+    fills_.clear();
     auto flush = [&] {
         FlushBars(span, stack, depth);
         depth = 0;
@@ -435,6 +436,8 @@ void TViewADef::Channel(int c, long limit)
     if (i > first)
         bar(runStart, p, run);
     flush();
+    Canvas->FillRects(fills_.data(), fills_.size());
+    fills_.clear();
 }
 
 void TViewADef::FlushBars(const TRect& span, const PendingBar* bars, int count)
@@ -444,9 +447,8 @@ void TViewADef::FlushBars(const TRect& span, const PendingBar* bars, int count)
     // no seam shows between them.
     const bool bitmap = Canvas->IsBitmap();
     for (int k = 0; k < count; ++k) {
-        Canvas->BrushColor = bars[k].Color;
         const int bottom = bitmap && k + 1 < count ? bars[k + 1].Top : span.Bottom;
-        Canvas->FillRect(TRect{span.Left, bars[k].Top, span.Right, bottom});
+        fills_.push_back({TRect{span.Left, bars[k].Top, span.Right, bottom}, bars[k].Color});
     }
 }
 

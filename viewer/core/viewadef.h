@@ -138,8 +138,10 @@ private:
         int Top;
         TColor Color;
     };
-    // Paints bars over the columns of `span`, from their tops down to its bottom.
+    // Adds bars over the columns of `span`, from their tops down to its bottom,
+    // to the channel's fills.
     void FlushBars(const TRect& span, const PendingBar* bars, int count);
+    std::vector<TCanvas::TFill> fills_;   // a channel's bars, painted in one go
     void Ruler(bool print);
     void SelectionLines();
     void SyncSelFirst();
