@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -60,6 +61,7 @@ void TCanvas::EndPainting()
     if (own_) {
         own_->end();
         own_.reset();
+        ownBits_ = nullptr;
     }
 }
 
@@ -81,6 +83,7 @@ QPainter* TCanvas::Painter()
     if (!own_) {
         own_ = std::make_unique<QPainter>(image_);
         own_->setRenderHint(QPainter::Antialiasing, false);
+        ownBits_ = image_->constBits();
     }
     return own_.get();
 }
@@ -172,6 +175,57 @@ void TCanvas::FillRect(const TRect& r)
         return;
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), ToQColor(BrushColor));
+}
+
+uint32_t* TCanvas::DirectPixels()
+{
+    // Qt's raster painter writes at once into the pixels of the image it
+    // began on: pixels written beside it are seen by what it draws next, as
+    // long as the image still holds those pixels, unshared.
+    if (external_ || !image_ || !own_ || !image_->isDetached() || image_->constBits() != ownBits_)
+        return nullptr;
+    const QImage::Format f = image_->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    return reinterpret_cast<uint32_t*>(image_->bits());
+}
+
+void TCanvas::FillRects(const TFill* fills, size_t count)
+{
+    if (count == 0 || !Painter())
+        return;
+    uint32_t* const pixels = DirectPixels();
+    if (!pixels) {
+        const TColor brush = BrushColor;
+        for (size_t k = 0; k < count; ++k) {
+            BrushColor = fills[k].Color;
+            FillRect(fills[k].Rect);
+        }
+        BrushColor = brush;
+        return;
+    }
+    // An opaque colour in copy mode: the pixel Qt stores, clipped to the image.
+    const int width = image_->width(), height = image_->height();
+    const size_t stride = size_t(image_->bytesPerLine()) / sizeof(uint32_t);
+    TColor lastColor = 0;
+    uint32_t value = 0;
+    bool known = false;
+    for (size_t k = 0; k < count; ++k) {
+        const TRect& r = fills[k].Rect;
+        const int left = std::max(r.Left, 0), right = std::min(r.Right, width);
+        const int top = std::max(r.Top, 0), bottom = std::min(r.Bottom, height);
+        if (right <= left || bottom <= top)
+            continue;
+        if (!known || fills[k].Color != lastColor) {
+            lastColor = fills[k].Color;
+            value = ToQColor(lastColor).rgba();
+            known = true;
+        }
+        uint32_t* row = pixels + size_t(top) * stride + size_t(left);
+        const size_t n = size_t(right - left);
+        for (int y = top; y < bottom; ++y, row += stride)
+            std::fill_n(row, n, value);
+    }
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2)

@@ -60,6 +60,14 @@ public:
     TPenStyle PenStyle = psSolid;   // psClear: lines and outlines are not drawn
 
     void FillRect(const TRect& r);             // brush colour, copy mode
+    // Rectangles each in its own colour, in order: the same as FillRect on
+    // each, the brush left as it was. A bitmap of 32-bit pixels that only
+    // this canvas paints has the pixels written straight.
+    struct TFill {
+        TRect Rect;
+        TColor Color;
+    };
+    void FillRects(const TFill* fills, size_t count);
     void FillClip() { FillRect(ClipRect()); }
     // Outline in the pen, inside in the brush; covers Left..Right-1, Top..Bottom-1.
     // Without a pen the brush alone fills the same area.
@@ -97,11 +105,14 @@ public:
     void AttachPrinter(QPaintDevice* device, int width, int height);   // metrics only until a painter comes
     void SetPainter(QPainter* painter);   // the printer's job painter, or null
     bool CanDraw() const;
+    bool IsBitmap() const { return image_ != nullptr; }
     void EndPainting();   // finishes the image painter so the image can be read or resized
     QFont QtFont() const;
 
 private:
     QPainter* Painter();
+    // The bitmap's pixels, when they can be written past the painter.
+    uint32_t* DirectPixels();
     void ApplyPen(QPainter* p, bool rasterOps);
     void FillLine(QPainter* p, const QRect& r);   // a straight line's pixels, in the pen mode
     QPaintDevice* Device() const;
@@ -114,6 +125,7 @@ private:
     int deviceWidth_ = 0, deviceHeight_ = 0;
     QPainter* external_ = nullptr;
     std::unique_ptr<QPainter> own_;
+    const uchar* ownBits_ = nullptr;   // the pixels own_ paints
     int penX_ = 0, penY_ = 0;
     int fixedCharWidth_ = 0, fixedHeight_ = 0;
     mutable QPaintDevice* fontDevice_ = nullptr;

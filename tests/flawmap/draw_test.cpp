@@ -342,3 +342,79 @@ TEST(FlawStrips, SkippedHiddenBarsLeaveThePictureAsItWas)
 }
 
 }   // namespace
+
+namespace {
+
+// The whole fitted repaint drawn the plain way: frame, ruler, one bar per run
+// of equal cells (a cell past the block counts as no flaw), the selection
+// and its table.
+QImage PlainRepaint(FlawMap& m)
+{
+    TViewADef& v = m.view;
+    v.ClearCanvas();
+    v.DrawFrame();
+    v.DrawRuler();
+    const int ch = m.header.Channels, step = 2 * ch, length = m.header.Length;
+    auto cell = [&](int p, int c) {
+        const size_t i = size_t(p) * step + 2 * c;
+        return i + 1 < m.data.size() ? std::make_pair(m.data[i], m.data[i + 1]) : std::make_pair<uint8_t, uint8_t>(0, 0);
+    };
+    for (int c = 0; c < ch; ++c)
+        for (int p = 0; p < length;) {
+            int q = p + 1;
+            while (q < length && cell(q, c) == cell(p, c))
+                ++q;
+            if (cell(p, c).first != 0)
+                v.FillFlawSegment(c, p * step + 2 * c, q * step + 2 * c);
+            p = q;
+        }
+    v.DrawSelection();
+    v.DrawSelectionTable();
+    return m.Image().copy();
+}
+
+TEST(FittedRepaint, LongestMapIsThePlainDrawing)
+{
+    struct Case {
+        const char* name;
+        int channels;
+        size_t cut;   // bytes missing at the block's end
+        int pattern;
+    };
+    const Case cases[] = {
+        {"fixture, 3 channels", 3, 0, 0}, {"fixture, 1 channel", 1, 0, 0},  {"fixture, 2 channels", 2, 0, 0},
+        {"mixed, 3 channels", 3, 0, 1},   {"mixed, 4 channels", 4, 0, 1},   {"mixed, block cut short", 3, 70001, 1},
+        {"mixed, odd cut", 3, 3, 1},
+    };
+    for (const Case& t : cases) {
+        FlawMap m(65535, t.channels, 1200, 500);
+        if (t.pattern == 0) {
+            Bytes data = MakeFlawData(65535, uint8_t(t.channels));
+            m.data.assign(data.begin(), data.end());
+        } else {
+            // Runs of every length, sizes from 0 up to past the strip's
+            // height, kinds with and without a colour, gaps short and long.
+            uint32_t seed = 12345;
+            auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+            for (size_t i = 0; i + 1 < m.data.size();) {
+                const size_t n = 2 * size_t(t.channels) * (1 + next() % (next() % 4 == 0 ? 3000 : 40));
+                const bool gap = next() % 3 != 0;
+                const uint8_t size = gap ? 0 : uint8_t(next() % 12), kind = uint8_t(next() % 9);
+                for (size_t k = i; k < std::min(i + n, m.data.size()); k += 2) {
+                    m.data[k] = next() % 5 == 0 ? uint8_t(next() % 12) : size;
+                    m.data[k + 1] = next() % 7 == 0 ? uint8_t(next() % 9) : kind;
+                }
+                i += n;
+            }
+        }
+        m.data.resize(m.data.size() - t.cut);
+        m.data.shrink_to_fit();
+        m.Show();
+        m.view.ClearCanvas();
+        m.view.Redraw();
+        const QImage drawn = m.Image().copy();
+        EXPECT_EQ(drawn, PlainRepaint(m)) << t.name;
+    }
+}
+
+}   // namespace

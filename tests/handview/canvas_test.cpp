@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "handview/testutil.h"
 #include "platform/qt/canvas.h"
@@ -401,6 +402,57 @@ TEST(Canvas, StraightWideAndLongXorLinesAreQtsStroke)
                     EXPECT_EQ(b.Image(), blank) << width;
                 }
             }
+}
+
+TEST(Canvas, FillRectsAreFillRectOnEach)
+{
+    // Written straight into the bitmap or through the painter, the rectangles
+    // come out as FillRect on each in turn: clipped at the edges, later over
+    // earlier, and the painter's next drawing lands on top of them.
+    const std::vector<TCanvas::TFill> fills = {
+        {{2, 3, 30, 20}, 0x123456}, {{10, 10, 12, 40}, clRed},   {{-5, -5, 3, 4}, 0x00FF00}, {{35, 35, 90, 90}, clBlue},
+        {{5, 5, 5, 9}, clBlack},    {{8, 9, 7, 12}, clBlack},    {{0, 0, 40, 1}, clBtnFace}, {{11, 0, 12, 40}, 0x00FF00}};
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        bool copied;   // a copy of the picture taken while it is painted, kept as it was
+    };
+    for (Case t : {Case{"RGB32", QImage::Format_RGB32, false}, Case{"ARGB32", QImage::Format_ARGB32, false},
+                   Case{"premultiplied", QImage::Format_ARGB32_Premultiplied, false},
+                   Case{"RGB16", QImage::Format_RGB16, false}, Case{"copy taken", QImage::Format_RGB32, true}}) {
+        auto draw = [&](bool batch) {
+            QImage image(40, 40, t.format);
+            image.fill(Qt::white);
+            QImage copy;
+            {
+                TCanvas cv(&image);
+                cv.BrushColor = 0xABCDEF;
+                cv.FillRect({0, 30, 40, 40});
+                if (t.copied)
+                    copy = image;
+                if (batch) {
+                    cv.FillRects(fills.data(), fills.size());
+                } else {
+                    for (const TCanvas::TFill& f : fills) {
+                        cv.BrushColor = f.Color;
+                        cv.FillRect(f.Rect);
+                    }
+                    cv.BrushColor = 0xABCDEF;
+                }
+                EXPECT_EQ(cv.BrushColor, 0xABCDEFu) << t.name;
+                cv.PenMode = pmXor;
+                cv.PenColor = 0x00FFFF;
+                cv.MoveTo(0, 15);
+                cv.LineTo(40, 15);
+                cv.FillRect({20, 0, 25, 40});
+            }
+            return std::make_pair(image, copy);
+        };
+        const auto [batched, batchedCopy] = draw(true);
+        const auto [single, singleCopy] = draw(false);
+        EXPECT_EQ(batched, single) << t.name;
+        EXPECT_EQ(batchedCopy, singleCopy) << t.name;
+    }
 }
 
 TEST(Printer, JobThatCannotStartLeavesThePrinterIdle)

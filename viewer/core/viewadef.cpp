@@ -31,12 +31,38 @@ int Trunc(double v)
     return static_cast<int>(v);
 }
 
-// Whether the 32 bytes from `bytes` are all 0.
-bool ZeroBytes(const uint8_t* bytes)
+// Whether the 8 bytes from `bytes` are all 0.
+bool ZeroWord(const uint8_t* bytes)
 {
-    uint64_t w[4];
-    std::memcpy(w, bytes, sizeof w);
-    return (w[0] | w[1] | w[2] | w[3]) == 0;
+    uint64_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    return w == 0;
+}
+
+// Both bytes of a cell, 0 for an empty one.
+unsigned Cell16(const uint8_t* cell)
+{
+    uint16_t v;
+    std::memcpy(&v, cell, sizeof v);
+    return v;
+}
+
+// The first byte from `from` on that is not 0, or `limit`; nothing at or past
+// `limit` is read.
+long NextNonZero(const uint8_t* data, long from, long limit)
+{
+    long i = from;
+    for (; i + 32 <= limit; i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, data + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) != 0)
+            break;
+    }
+    for (; i + 8 <= limit && ZeroWord(data + i); i += 8) {
+    }
+    while (i < limit && data[i] == 0)
+        ++i;
+    return i;
 }
 
 // trunc(ceil(v)), without a library call.
@@ -282,27 +308,27 @@ struct BarScale {
 class ColumnCache {
 public:
     explicit ColumnCache(const BarScale& scale) : scale_(scale) {}
-    int X(long p)
+    int X(long p) { return p >= lo_ && p < hi_ ? x_ : Find(p); }
+
+private:
+    int Find(long p)
     {
-        if (p < lo_ || p >= hi_) {
-            x_ = scale_.X(p);
-            lo_ = p;
-            hi_ = p + 1;
-            if (scale_.ScaleX > 0 && scale_.ScaleX < 1) {
-                // The first position of the next column, from a guess made exact.
-                const double guess = (x_ + 1 - scale_.LeftMargin) / scale_.ScaleX + scale_.FirstPos;
-                long q = guess < double(LONG_MAX / 2) ? std::max(p + 1, static_cast<long>(guess)) : p + 1;
-                while (q > p + 1 && scale_.X(q - 1) > x_)
-                    --q;
-                while (q < LONG_MAX / 2 && scale_.X(q) <= x_)
-                    ++q;
-                hi_ = q;
-            }
+        x_ = scale_.X(p);
+        lo_ = p;
+        hi_ = p + 1;
+        if (scale_.ScaleX > 0 && scale_.ScaleX < 1) {
+            // The first position of the next column, from a guess made exact.
+            const double guess = (x_ + 1 - scale_.LeftMargin) / scale_.ScaleX + scale_.FirstPos;
+            long q = guess < double(LONG_MAX / 2) ? std::max(p + 1, static_cast<long>(guess)) : p + 1;
+            while (q > p + 1 && scale_.X(q - 1) > x_)
+                --q;
+            while (q < LONG_MAX / 2 && scale_.X(q) <= x_)
+                ++q;
+            hi_ = q;
         }
         return x_;
     }
 
-private:
     const BarScale& scale_;
     long lo_ = 0, hi_ = 0;
     int x_ = 0;
@@ -332,9 +358,18 @@ void TViewADef::Channel(int c, long limit)
     int lastWidth = 0;
     // Bars over the same columns stand on the same line: one that a later,
     // taller one covers whole is never painted. The picture stays the same.
-    pending_.clear();
-    auto bar = [&](long from, long to, unsigned cell) {
-        if ((cell & 0xFF) == 0)
+    // The bars kept are ever shorter (tops strictly rising): one per size at most.
+    PendingBar stack[256];
+    int depth = 0;
+    TRect span{0, 0, 0, scale.Base};   // the columns of the bars kept, and their line
+    fills_.clear();
+    auto flush = [&] {
+        FlushBars(span, stack, depth);
+        depth = 0;
+    };
+    auto bar = [&](long from, long to, unsigned cell) __attribute__((always_inline)) {
+        const unsigned size = cell & 0xFF;
+        if (size == 0)
             return;
         const long n = to - from;
         if (n != lastN) {
@@ -342,12 +377,14 @@ void TViewADef::Channel(int c, long limit)
             lastWidth = scale.Width(n);
         }
         const int x0 = columns.X(from);
-        const TRect r{x0, scale.Base - heights[cell & 0xFF] + 1, x0 + lastWidth, scale.Base};
-        if (!pending_.empty() && (pending_.back().Rect.Left != r.Left || pending_.back().Rect.Right != r.Right))
-            FlushBars();
-        while (!pending_.empty() && pending_.back().Rect.Top >= r.Top)
-            pending_.pop_back();
-        pending_.push_back({r, colors[cell >> 8]});
+        const int top = scale.Base - heights[size] + 1;
+        if (depth > 0 && (span.Left != x0 || span.Right != x0 + lastWidth))
+            flush();
+        span.Left = x0;
+        span.Right = x0 + lastWidth;
+        while (depth > 0 && stack[depth - 1].Top >= top)
+            --depth;
+        stack[depth++] = {top, colors[cell >> 8]};
     };
     const long first = FirstPos * step + 2L * c;
     long i = first, p = FirstPos, runStart = p;
@@ -359,17 +396,27 @@ void TViewADef::Channel(int c, long limit)
             runStart = p;
             run = 0;
         }
-    // Inside a gap, a window of 32 zero bytes holds `skip` empty cells of
-    // this channel at once (most of a long run is gaps).
-    constexpr long Window = 32;
-    const long skip = (Window - 2) / step + 1;
-    const long byteLimit = CellLimit();
+    // Inside a gap the zero bytes are passed many at a time, whichever
+    // channel's they are: a cell ending before the next other byte is empty
+    // (most of a long run is gaps). Nothing at or past `scanEnd` is read.
+    const long scanEnd = cells + 1;
     for (; i < cells;) {
-        if (run == 0 && skip > 1 && i + Window <= byteLimit && i + (skip - 1) * step < cells &&
-            ZeroBytes(data + i)) {
-            i += skip * step;
-            p += skip;
-            continue;
+        if (run == 0) {
+            if (i + 8 <= scanEnd && ZeroWord(data + i)) {
+                const long j = NextNonZero(data, i + 8, scanEnd);
+                const long n = (j - 1 - i + step - 1) / step;
+                i += n * step;
+                p += n;
+                continue;
+            }
+            // Other channels' flaws beside: this channel's next four cells at once.
+            if (i + 3 * step < cells &&
+                (Cell16(data + i) | Cell16(data + i + step) | Cell16(data + i + 2 * step) |
+                 Cell16(data + i + 3 * step)) == 0) {
+                i += 4 * step;
+                p += 4;
+                continue;
+            }
         }
         const unsigned v = data[i] | unsigned(data[i + 1]) << 8;
         if (v != run) {
@@ -388,16 +435,21 @@ void TViewADef::Channel(int c, long limit)
         }
     if (i > first)
         bar(runStart, p, run);
-    FlushBars();
+    flush();
+    Canvas->FillRects(fills_.data(), fills_.size());
+    fills_.clear();
 }
 
-void TViewADef::FlushBars()
+void TViewADef::FlushBars(const TRect& span, const PendingBar* bars, int count)
 {
-    for (const PendingBar& bar : pending_) {
-        Canvas->BrushColor = bar.Color;
-        Canvas->FillRect(bar.Rect);
+    // On a bitmap each bar is painted only down to the next one's top: the
+    // same pixels, each once. On paper each goes down to the line, so that
+    // no seam shows between them.
+    const bool bitmap = Canvas->IsBitmap();
+    for (int k = 0; k < count; ++k) {
+        const int bottom = bitmap && k + 1 < count ? bars[k + 1].Top : span.Bottom;
+        fills_.push_back({TRect{span.Left, bars[k].Top, span.Right, bottom}, bars[k].Color});
     }
-    pending_.clear();
 }
 
 void TViewADef::DrawChannel(int c)

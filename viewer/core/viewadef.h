@@ -134,19 +134,20 @@ private:
     void Channel(int c, long limit);
     // One bar's rectangle and colour for the run of cells a up to b.
     void BarRect(int c, int a, int b, TRect& rect, TColor& color) const;
-    void FlushBars();
+    struct PendingBar {
+        int Top;
+        TColor Color;
+    };
+    // Adds bars over the columns of `span`, from their tops down to its bottom,
+    // to the channel's fills.
+    void FlushBars(const TRect& span, const PendingBar* bars, int count);
+    std::vector<TCanvas::TFill> fills_;   // a channel's bars, painted in one go
     void Ruler(bool print);
     void SelectionLines();
     void SyncSelFirst();
     void ZoomHStep(float factor);
     void NewPage();
     TPrinter& Printer() const;
-
-    struct PendingBar {
-        TRect Rect;
-        TColor Color;
-    };
-    std::vector<PendingBar> pending_;   // bars of one channel not yet painted
 };
 
 extern TViewADef ADefView;
