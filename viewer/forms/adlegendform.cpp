@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "platform/qt/canvas.h"
+#include "platform/qt/labelsizing.h"
 #include "viewer/core/palettes.h"
 #include "viewer/forms/appforms.h"
 #include "viewer/forms/formsetup.h"
@@ -31,9 +32,9 @@ TADLegendForm::TADLegendForm(QWidget* parent)
         auto* label = new QLabel(QString::fromUtf8(captions[i]), this);
         label->setObjectName(QString("Label%1").arg(i + 2));
         label->move(40, y + 3);
-        label->adjustSize();
         *labels[i] = label;
     }
+    SizeLabelsWhenShown(this);
 }
 
 void TADLegendForm::FormShow()

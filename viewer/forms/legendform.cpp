@@ -67,8 +67,11 @@ void TLegendForm::FormCreate()
     LegendBitmap->SetSize(width, height);
     picture_->SetSize(width, height);
     LegendCanvas = picture_->Canvas();
-    DrawPalette(h, w);
-    LegendBitmap->Assign(*picture_);
+    CellHeight = h;
+    BoxWidth = w;
+    // The boxes and captions are drawn once, at the first paint: the window
+    // starts hidden, and its picture depends on nothing that changes.
+    drawn_ = false;
     labelled_ = -1;
 }
 
@@ -120,6 +123,12 @@ void TLegendForm::FormPaint()
     const uint16_t nominal = AutoThickHeader.Thickness;
     if (labelled_ == nominal)
         return;
+    if (!drawn_) {
+        LegendCanvas = picture_->Canvas();
+        DrawPalette(CellHeight, BoxWidth);
+        LegendBitmap->Assign(*picture_);
+        drawn_ = true;
+    }
     picture_->Assign(*LegendBitmap);
     LegendCanvas = picture_->Canvas();
     DrawPaletteLabels(CellHeight, BoxWidth, nominal);

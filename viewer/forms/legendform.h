@@ -42,4 +42,5 @@ private:
     TCanvas* LegendCanvas = nullptr;
     TBitmap* picture_ = nullptr;   // PaletImg's picture
     int labelled_ = -1;            // nominal the picture is labelled for
+    bool drawn_ = false;           // LegendBitmap holds the boxes and captions
 };

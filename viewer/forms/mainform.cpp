@@ -31,6 +31,7 @@
 #include "platform/base/process.h"
 #include "platform/qt/actionpictures.h"
 #include "platform/qt/filedialog.h"
+#include "platform/qt/labelsizing.h"
 #include "platform/qt/printer.h"
 #include "viewer/core/history.h"
 #include "viewer/core/palettes.h"
@@ -604,7 +605,6 @@ void TMainForm::BuildHeaderStrip()
         l->setObjectName(name);
         l->setFont(courier ? LabelFont("Courier", 17, false, true) : LabelFont("Arial", 17, true, false));
         l->move(x, y);
-        l->adjustSize();
     };
     label(Datelb, "Datelb", "Дата:", 33, 0);
     label(Btimelb, "Btimelb", "Начало:", 257, 0);
@@ -620,6 +620,7 @@ void TMainForm::BuildHeaderStrip()
     label(Templb, "Templb", "Температура:", 33, 76);
     label(Lenlb, "Lenlb", "Длина(мм):", 257, 76);
     label(Layerslb, "Layerslb", "Количество слоев:", 416, 75);
+    SizeLabelsWhenShown(Panel1);
 }
 
 void TMainForm::BuildReportTab()
@@ -628,17 +629,18 @@ void TMainForm::BuildReportTab()
     ResTbCtl->setObjectName("ResTbCtl");
     ResTbCtl->setTabPosition(QTabWidget::South);
     ResTbCtl->setFixedHeight(132);
-    ResTbCtl->setFont(LabelFont("MS Sans Serif", 11, false, false));
     auto* page = new QWidget;
     page->setObjectName("ResTab");
     ResTbCtl->addTab(page, Q("Отчет"));
+    // Set after the tab is added: the hidden control measures its tab's text
+    // in this font when it is first shown.
+    ResTbCtl->setFont(LabelFont("MS Sans Serif", 11, false, false));
     const QFont arial = LabelFont("Arial", 11, false, false);
     const auto label = [&](QLabel*& l, const char* name, const std::string& caption, int x, int y) {
         l = new QLabel(Q(caption), page);
         l->setObjectName(name);
         l->setFont(arial);
         l->move(x, y);
-        l->adjustSize();
     };
     const auto edit = [&](QLineEdit*& e, const char* name, int length, int y) {
         e = new TLimitedEdit(length, page);
@@ -678,6 +680,7 @@ void TMainForm::BuildReportTab()
         if (!settingReport_)
             reportModified_ = true;
     });
+    SizeLabelsWhenShown(page);
     ResTbCtl->hide();
 }
 

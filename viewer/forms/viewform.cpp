@@ -71,11 +71,7 @@ TViewForm::TViewForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowS
     ViewEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ViewEdit->setLineWrapMode(QTextEdit::NoWrap);
     ViewEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font("Courier New");
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(13);
-    ViewEdit->setFont(font);
-    ScrollBox1->setWidget(ViewEdit);
+    ScrollBox1->setWidget(ViewEdit);   // its font is set by FormCreate
 
     FormCreate();
 }
