@@ -7,35 +7,15 @@
 #include "fetcher/core/dorvfile.h"
 #include "fetcher/core/pulkres.h"
 #include "platform/base/messages.h"
+#include "simdownload.h"
 #include "support/instrumentsim.h"
 #include "support/tempdir.h"
 #include "writertestbodies.h"
 
 namespace {
-struct DownloadTest : ::testing::Test {
-    RecordingMessages messages;
-    FakeView view;
-    TInstrumentConnection link;
-    InstrumentSim sim;
-    std::unique_ptr<SimPorts> ports;
-    TempDir dir;
-
-    void SetUp() override
-    {
-        Connected = 0;
-        ErrorCount = 0;
-        SaveDir.clear();
-        Device.Link.Timeout = 200;
-        ports = std::make_unique<SimPorts>(std::vector<std::string> {sim.Path()});
-        view.folder = dir.Path();
-    }
-    void TearDown() override
-    {
-        Device.Link.ClosePort();
-        Device.Link.Timeout = 4000;
-        Connected = 0;
-        SaveDir.clear();
-    }
+struct DownloadTest : ::testing::Test, SimDownload {
+    void SetUp() override { Start(200); }
+    void TearDown() override { Stop(); }
     void Connect()
     {
         ConnectClick(link, view);

@@ -11,6 +11,7 @@
 #include "fetcher/core/dorvfile.h"
 #include "fetcher/core/pulkres.h"
 #include "limitedchild.h"
+#include "simdownload.h"
 #include "platform/base/messages.h"
 #include "support/fixtures/filebytes.h"
 #include "support/instrumentsim.h"
@@ -35,30 +36,10 @@ std::string LineName(const ::testing::TestParamInfo<SimLine>& info)
 // once written.
 const uint32_t Lengths[] = {193, 316, 225};
 
-struct LineFaultTest : ::testing::TestWithParam<SimLine> {
-    RecordingMessages messages;
-    FakeView view;
-    TInstrumentConnection link;
-    InstrumentSim sim {GetParam()};
-    std::unique_ptr<SimPorts> ports;
-    TempDir dir;
-
-    void SetUp() override
-    {
-        Connected = 0;
-        ErrorCount = 0;
-        SaveDir.clear();
-        Device.Link.Timeout = 300;
-        ports = std::make_unique<SimPorts>(std::vector<std::string> {sim.Path()});
-        view.folder = dir.Path();
-    }
-    void TearDown() override
-    {
-        Device.Link.ClosePort();
-        Device.Link.Timeout = 4000;
-        Connected = 0;
-        SaveDir.clear();
-    }
+struct LineFaultTest : ::testing::TestWithParam<SimLine>, SimDownload {
+    LineFaultTest() : SimDownload(GetParam()) {}
+    void SetUp() override { Start(300); }
+    void TearDown() override { Stop(); }
     void Connect()
     {
         ConnectClick(link, view);
