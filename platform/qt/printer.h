@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "platform/qt/canvas.h"
 
@@ -26,10 +27,14 @@ public:
     int PageNumber() const { return pageNumber_; }
     bool Printing() const { return printing_; }
 
-    // False when the job cannot start (the canvas then draws nothing).
+    // False when the job cannot start (the canvas then draws nothing); a job
+    // into a file that cannot be opened says so in an error box.
     bool BeginDoc();
     void NewPage();
-    void EndDoc();
+    // Ends the job. A job into a file is then checked: written whole, the
+    // file ends as a PDF ends. Otherwise an error box names the file, a cut
+    // regular file is removed, and the result is false.
+    bool EndDoc();
 
     // Send the next jobs to a PDF file (empty: back to the chosen printer).
     void SetOutputFile(const QString& path);
@@ -44,6 +49,10 @@ public:
 
 private:
     void Refresh();
+    // The output file of the jobs; empty for a printer.
+    QString OutputFile() const;
+    bool FinishJob();
+    void RenewPrinter();
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
@@ -54,3 +63,13 @@ private:
 
 // The program's one printer.
 TPrinter& Printer();
+
+// The text of the error box for an output file that could not be written
+// (the program's own words); by default the file's name alone. The box has
+// the caption "ERROR" and an OK button.
+void SetPrintFileFailureText(std::string (*text)(const std::string& path));
+
+// A PDF file written to its end: it starts as a PDF, its last bytes hold
+// "%%EOF" and the cross-reference offset before them points into the file
+// at its table.
+bool PdfFileWhole(const QString& path);

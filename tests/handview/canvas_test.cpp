@@ -1,16 +1,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "handview/testutil.h"
+#include "platform/base/messages.h"
 #include "platform/qt/canvas.h"
 #include "platform/qt/printer.h"
+#include "support/filesizesignal.h"
+#include "support/writeconditions.h"
 
 namespace {
 
@@ -464,6 +473,171 @@ TEST(Printer, JobThatCannotStartLeavesThePrinterIdle)
     p.EndDoc();
     p.NewPage();
     EXPECT_FALSE(p.Printing());
+}
+
+// Three pages of boxes: more PDF than a file buffers before it writes.
+void DrawPages(TPrinter& p)
+{
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0)
+            p.NewPage();
+        p.Canvas()->TextOut(200, 200, QString("Страница ") + QString::number(page));
+        for (int i = 0; i < 400; ++i) {
+            p.Canvas()->BrushColor = TColor(i * 40503u % 0xFFFFFF);
+            p.Canvas()->FillRect({(i * 37) % 3000, (i * 53) % 2000, (i * 37) % 3000 + 20 + i % 7, (i * 53) % 2000 + 9});
+        }
+    }
+}
+
+// A job into a file that cannot be written whole is not passed off as a
+// print-out: an error box names the file; a file the job cut is removed, one
+// it could not open is left as it was; a device is not read back.
+TEST(Printer, FileJobNotWrittenWholeSaysSo)
+{
+    enum Case { Whole, ReadOnlyFolder, ReadOnlyOldFile, SizeLimit, Device };
+    const struct { Case c; bool starts, whole; } rows[] = {
+        {Whole, true, true},         {ReadOnlyFolder, false, false}, {ReadOnlyOldFile, false, false},
+        {SizeLimit, true, false},    {Device, true, true},
+    };
+    std::string skipped;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.c);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = r.c == Device ? QString("/dev/null") : dir.filePath("job.pdf");
+        const std::string native = path.toStdString();
+        if (r.c == ReadOnlyOldFile) {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old print-out");
+            old.close();
+            ASSERT_EQ(chmod(native.c_str(), 0444), 0);
+        }
+        if (r.c == ReadOnlyFolder || r.c == ReadOnlyOldFile) {
+            ASSERT_EQ(chmod(dir.path().toLocal8Bit().constData(), 0555), 0);
+        }
+        RecordingMessages messages;
+        TPrinter p;
+        p.SetOutputFile(path);
+        p.SetResolution(300);
+        p.QtPrinter()->setPageOrientation(QPageLayout::Landscape);
+        const int width = p.PageWidth(), height = p.PageHeight();
+        ASSERT_GT(width, height);
+        bool started = false, ended = false;
+        {
+            std::optional<AsUnprivilegedUser> other;
+            std::optional<IgnoredFileSizeSignal> ignored;
+            std::optional<FileSizeLimit> limit;
+            if (r.c == ReadOnlyFolder || r.c == ReadOnlyOldFile) {
+                other.emplace();
+                if (faccessat(AT_FDCWD, dir.path().toLocal8Bit().constData(), W_OK, AT_EACCESS) == 0) {
+                    skipped = "this user may write into a folder of mode 0555";
+                    continue;
+                }
+            }
+            if (r.c == SizeLimit) {
+                ignored.emplace();
+                limit.emplace(1024);
+            }
+            started = p.BeginDoc();
+            DrawPages(p);
+            ended = started && p.EndDoc();
+        }
+        EXPECT_EQ(started, r.starts);
+        EXPECT_EQ(ended, r.whole);
+        EXPECT_FALSE(p.Printing());
+        if (r.whole) {
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, native);
+            EXPECT_EQ(messages.shown[0].caption, "ERROR");
+            EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
+        }
+        switch (r.c) {
+        case Whole:
+            EXPECT_TRUE(PdfFileWhole(path));
+            EXPECT_EQ(PdfPages(path), 3);
+            EXPECT_GT(QFileInfo(path).size(), 16 * 1024);   // past one write buffer
+            break;
+        case ReadOnlyFolder:
+            EXPECT_FALSE(QFileInfo::exists(path));
+            break;
+        case SizeLimit: {
+            EXPECT_FALSE(QFileInfo::exists(path));
+            // The printer is not spoilt for the next job, and keeps its settings.
+            EXPECT_EQ(p.PageWidth(), width);
+            EXPECT_EQ(p.PageHeight(), height);
+            EXPECT_EQ(p.QtPrinter()->resolution(), 300);
+            messages.Clear();
+            ASSERT_TRUE(p.BeginDoc());
+            DrawPages(p);
+            EXPECT_TRUE(p.EndDoc());
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_TRUE(PdfFileWhole(path));
+            EXPECT_EQ(PdfPages(path), 3);
+            break;
+        }
+        case ReadOnlyOldFile: {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("old print-out"));
+            break;
+        }
+        case Device:
+            EXPECT_TRUE(QFileInfo(path).exists());
+            break;
+        }
+        chmod(dir.path().toLocal8Bit().constData(), 0700);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "read-only folder not tried: " << skipped;
+}
+
+TEST(Printer, PdfIsWholeOnlyWhenWrittenToItsEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath("good.pdf");
+    {
+        TPrinter p;
+        p.SetOutputFile(good);
+        ASSERT_TRUE(p.BeginDoc());
+        p.Canvas()->TextOut(200, 200, QString("Протокол"));
+        ASSERT_TRUE(p.EndDoc());
+    }
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray pdf = in.readAll();
+    ASSERT_GT(pdf.size(), 200);
+    const qsizetype xref = pdf.lastIndexOf("\nxref") + 1;
+    ASSERT_GT(xref, 100);
+    const struct { const char* name; QByteArray bytes; bool whole; } rows[] = {
+        {"as written", pdf, true},
+        {"empty", QByteArray(), false},
+        {"the head only", pdf.left(5), false},
+        {"cut in half", pdf.left(pdf.size() / 2), false},
+        {"cut before the table", pdf.left(xref), false},
+        {"end mark cut", pdf.left(pdf.size() - 3), false},
+        {"bytes lost before the table", pdf.left(xref / 2) + pdf.mid(xref / 2 + 16), false},
+        {"something after the end", pdf + "xyz", false},
+        {"blank lines after the end", pdf + "\r\n\n", true},
+        {"not a PDF", QByteArray("%!PS") + pdf.mid(4), false},
+    };
+    for (const auto& r : rows) {
+        const QString path = dir.filePath("t.pdf");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(r.bytes);
+        out.close();
+        EXPECT_EQ(PdfFileWhole(path), r.whole) << r.name;
+    }
+    // Neither a missing file, a folder nor a pipe (which must not block).
+    EXPECT_FALSE(PdfFileWhole(dir.filePath("missing.pdf")));
+    EXPECT_FALSE(PdfFileWhole(dir.path()));
+    const QString fifo = dir.filePath("pipe.pdf");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(PdfFileWhole(fifo));
 }
 
 }   // namespace

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -488,4 +489,123 @@ TEST_F(MainWindowTest, FailedSaveStopsTheAskingCommandAndKeepsTheTypedReport)
     }
     if (!skipped.empty())
         GTEST_SKIP() << "read-only file not tried: " << skipped;
+}
+
+// The window's close, by the close box or by Выход, with typed report edits:
+// asked first; Yes saves and ends, a Yes whose save fails keeps the window
+// with the edits (nothing freed, no settings written) until a second close
+// saves or is answered No; No ends and leaves the report file alone.
+TEST_F(MainWindowTest, WindowCloseAsksForTheTypedReport)
+{
+    enum Way { CloseBox, Exit };
+    enum Answer { Yes, YesFailsThenYes, YesFailsThenNo, No };
+    const struct { Way way; Answer answer; } rows[] = {
+        {CloseBox, Yes}, {CloseBox, YesFailsThenYes}, {CloseBox, YesFailsThenNo}, {CloseBox, No},
+        {Exit, Yes},     {Exit, YesFailsThenYes},     {Exit, YesFailsThenNo},     {Exit, No},
+    };
+    const std::string typed = Utf8ToCp1251(
+        "Протокол №:12\r\nОбъект:Труба\r\nДефектоскопист:Иванов\r\nЗаключение:Годен\r\nБез замечаний\r\n");
+    const std::string old = Utf8ToCp1251("Протокол №:старый\r\nОбъект:\r\nДефектоскопист:\r\nЗаключение:");
+    const std::string report = dataDir + "/b.zau", ini = startDir + "/dorv.ini";
+    ASSERT_EQ(chmod(dataDir.c_str(), 0755), 0);   // for the unprivileged user below
+    std::string skipped;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "way " << r.way << " answer " << r.answer);
+        [&] {
+            ASSERT_TRUE(ChangeDirectory(startDir));   // the start folder holds dorv.ini
+            TMainForm* f = Create();
+            f->show();
+            QApplication::processEvents();
+            Open(Auto("b.dau"));
+            f->ResToolBtn->click();
+            Type(f->ProtEdt, "12");
+            Type(f->ObjEdt, "Труба");
+            Type(f->DefEdt, "Иванов");
+            Type(f->ZaklMem, "Годен");
+            QTest::keyClick(f->ZaklMem, Qt::Key_Return);
+            Type(f->ZaklMem, "Без замечаний");
+            WriteFixture(dataDir, "b.zau", Bytes(old.begin(), old.end()));
+            QFile::remove(QString::fromStdString(ini));
+            const auto closeWindow = [&] {
+                if (r.way == CloseBox)
+                    f->windowHandle()->close();   // as the window manager's close request
+                else
+                    f->AExit->trigger();
+            };
+            messages.Clear();
+            if (r.answer == YesFailsThenYes || r.answer == YesFailsThenNo) {
+                ASSERT_EQ(chmod(report.c_str(), 0444), 0);
+                {
+                    // Root writes a read-only file: the close runs as another user.
+                    AsUnprivilegedUser other;
+                    const int fd = open(report.c_str(), O_WRONLY);
+                    if (fd >= 0) {
+                        close(fd);
+                        skipped = "this user may write a file of mode 0444";
+                        return;
+                    }
+                    closeWindow();
+                }
+                ASSERT_EQ(messages.shown.size(), 2u);
+                EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+                EXPECT_EQ(messages.shown[0].caption, Dorvres::_saving);
+                EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNo);
+                EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + report + Dorvres::_notopen);
+                EXPECT_EQ(messages.shown[1].caption, "ERROR");
+                // Still open as it was: the tab, the edits, the file's data.
+                EXPECT_TRUE(f->isVisible());
+                EXPECT_TRUE(Shown(f->ResTbCtl));
+                EXPECT_EQ(f->ProtEdt->text(), QString("12"));
+                EXPECT_EQ(f->ObjEdt->text(), QString("Труба"));
+                EXPECT_EQ(f->DefEdt->text(), QString("Иванов"));
+                EXPECT_EQ(f->ZaklMem->toPlainText(), QString("Годен\nБез замечаний"));
+                EXPECT_TRUE(f->ReportModified());
+                EXPECT_TRUE(IsAutoFlaw);
+                EXPECT_NE(DataBuffer, nullptr);
+                EXPECT_FALSE(QFile::exists(QString::fromStdString(ini)));
+                EXPECT_EQ(Raw(report), old);
+                // The place freed (or the edits given up), the same close again.
+                ASSERT_EQ(chmod(report.c_str(), 0644), 0);
+                messages.Clear();
+            }
+            messages.answers.push_back(r.answer == No || r.answer == YesFailsThenNo ? mrNo : mrYes);
+            closeWindow();
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+            EXPECT_EQ(Raw(report), r.answer == Yes || r.answer == YesFailsThenYes ? typed : old);
+            EXPECT_FALSE(f->isVisible());
+            EXPECT_FALSE(IsAutoFlaw || IsAutoThick || IsHandFlaw || IsHandThick);
+            EXPECT_EQ(DataBuffer, nullptr);
+            EXPECT_TRUE(QFile::exists(QString::fromStdString(ini)));
+        }();
+        DestroyForms();
+        QFile::remove(QString::fromStdString(report));
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "read-only file not tried: " << skipped;
+}
+
+// Without edits in the open tab, or with the tab closed, the close asks nothing.
+TEST_F(MainWindowTest, WindowCloseWithoutEditsAsksNothing)
+{
+    enum Tab { Closed, OpenUnedited, ClosedAfterNo };
+    for (Tab tab : {Closed, OpenUnedited, ClosedAfterNo}) {
+        SCOPED_TRACE(tab);
+        TMainForm* f = Create();
+        f->show();
+        Open(Auto("b.dau"));
+        if (tab != Closed)
+            f->ResToolBtn->click();
+        if (tab == ClosedAfterNo) {
+            Type(f->ProtEdt, "1");
+            messages.answers.push_back(mrNo);
+            f->ResToolBtn->click();
+        }
+        messages.Clear();
+        f->windowHandle()->close();
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_FALSE(Exists(dataDir + "/b.zau"));
+        DestroyForms();
+    }
 }

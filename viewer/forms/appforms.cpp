@@ -3,9 +3,11 @@
 #include <QApplication>
 
 #include "platform/base/messages.h"
+#include "platform/qt/printer.h"
 #include "platform/qt/qtnumberlocale.h"
 #include "platform/qt/qttranslation.h"
 
+#include "viewer/core/report.h"
 #include "viewer/forms/mainform.h"
 #include "viewer/forms/adlegendform.h"
 #include "viewer/forms/legendform.h"
@@ -24,6 +26,8 @@ TForm4* Form4 = nullptr;
 
 void CreateForms()
 {
+    // A print-out file that cannot be written is named as a report file is.
+    SetPrintFileFailureText(CannotOpenText);
     MainForm = new TMainForm;
     // Owned by the main window, as top-level windows of their own.
     LegendForm = new TLegendForm(MainForm);

@@ -1010,6 +1010,13 @@ void TMainForm::AExitExecute() { close(); }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // Every close (close box, Выход, the window manager) comes here. Unsaved
+    // edits of the report are offered for saving first; a Yes whose save
+    // failed keeps the window open with the edits, and nothing is freed.
+    if (!AskToSaveEditedReport()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
