@@ -37,16 +37,6 @@ std::string FinalTarget(std::string path)
     return std::string();
 }
 
-// Beyond a file-size limit a write then fails with EFBIG, handled like a
-// full disk, instead of the signal ending the program.
-void IgnoreFileSizeSignal()
-{
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
 bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0) {
@@ -62,11 +52,18 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 }
 }   // namespace
 
+void IgnoreFileSizeSignal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t size)
 {
     if (path.empty() || path.back() == '/')
         return false;
-    IgnoreFileSizeSignal();
     const std::string target = FinalTarget(path);
     if (target.empty())
         return false;

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// Called once at the start of main, before anything is written: beyond a
+// file-size limit (ulimit -f) a write then fails with EFBIG, like a full
+// disk, instead of the signal ending the program.
+void IgnoreFileSizeSignal();
+
 // Writes the bytes to a temporary file beside the target, checks every
 // write, the flush and the close, then renames it onto the target. What a
 // plain write would respect is kept: a symbolic link is followed and its

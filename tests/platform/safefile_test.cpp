@@ -1,7 +1,14 @@
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/safefile.h"
@@ -130,4 +137,47 @@ TEST(SafeWrite, EmptyContentGivesAnEmptyFile)
     EXPECT_TRUE(ReadFileBytes(f.At("a")).empty());
     EXPECT_FALSE(WriteWholeFile("", std::string("x")));
     EXPECT_FALSE(WriteWholeFile(f.At("sub/"), std::string("x")));
+}
+
+namespace {
+bool HasTempOf(const std::string& folder, const std::string& name)
+{
+    for (const std::string& n : TempDir::List(folder))
+        if (n.size() == name.size() + 9 && n.compare(0, name.size() + 1, name + ".") == 0)
+            return true;
+    return false;
+}
+}   // namespace
+
+// A program started with the signal at its default: unless it is ignored
+// at the start, a write past the limit ends the program, the safe write's too.
+TEST(FileSizeSignal, IgnoredAtTheStartALimitFailsTheWriteInstead)
+{
+    Folder f;
+    for (bool ignored : {true, false}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_DFL);
+            if (ignored)
+                IgnoreFileSizeSignal();
+            rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(2);
+            const int fd = open(f.At("plain").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const bool plainFailed = fd >= 0 && write(fd, "x", 1) < 0 && errno == EFBIG;
+            const bool safeFailed = !WriteWholeFile(f.At("safe"), std::string("x"));
+            _exit(plainFailed && safeFailed ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+        }
+        EXPECT_FALSE(HasTempOf(f.dir.Path(), "safe")) << ignored;
+    }
 }
