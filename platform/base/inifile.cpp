@@ -84,15 +84,9 @@ std::string FoldCaseCp1251(const std::string& s)
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName))
 {
-    FILE* f = std::fopen(fileName_.c_str(), "rb");
-    if (!f)
-        return;
     std::string data;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    std::fclose(f);
+    if (!ReadRegularFile(fileName_, &data))
+        return;
     size_t pos = 0;
     while (pos < data.size()) {
         size_t end = data.find('\n', pos);

@@ -10,7 +10,8 @@
 
 class TIniFile {
 public:
-    // Loads the file when it exists; a missing file gives an empty one.
+    // Loads the file when it exists; a missing one, or anything that is no
+    // regular file that may be read, gives an empty one.
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return fileName_; }

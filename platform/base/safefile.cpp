@@ -60,6 +60,47 @@ void IgnoreFileSizeSignal()
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+bool ReadRegularFile(const std::string& path, std::string* bytes)
+{
+    // Looked at before it is opened (opening a device may act on it), and
+    // again once open, in case something else took its place.
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    std::string data;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        data.append(buf, size_t(n));
+    }
+    close(fd);
+    *bytes = std::move(data);
+    return true;
+}
+
+bool CreateEmptyFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return errno == EEXIST;
+    return close(fd) == 0;
+}
+
 bool WriteWholeFile(const std::string& path, const void* data, size_t size)
 {
     if (path.empty() || path.back() == '/')

@@ -1,4 +1,5 @@
-// Writing a file so that it appears whole or not at all.
+// Reading a file without blocking on what is no file, and writing one so
+// that it appears whole or not at all.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,16 @@
 // file-size limit (ulimit -f) a write then fails with EFBIG, like a full
 // disk, instead of the signal ending the program.
 void IgnoreFileSizeSignal();
+
+// The whole content of a regular file that may be read. A folder, a device,
+// a pipe or a socket of that name counts as no file and is never opened in a
+// way that could block. False when there is no such file or a read fails.
+bool ReadRegularFile(const std::string& path, std::string* bytes);
+
+// Makes an empty file of that name unless something of that name (even a
+// dangling link) is there already, which is left as it is. False when no
+// file could be made.
+bool CreateEmptyFile(const std::string& path);
 
 // Writes the bytes to a temporary file beside the target, checks every
 // write, the flush and the close, then renames it onto the target. What a

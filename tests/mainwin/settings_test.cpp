@@ -1,5 +1,8 @@
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/cp1251.h"
 #include "platform/base/inifile.h"
@@ -170,4 +173,76 @@ TEST(Settings, SeriesLineColour)
     const ChartColorSet set = ChartColorsFromPalette();
     EXPECT_EQ(set.seriesLine[0], 0xB1A09Du);
     EXPECT_EQ(set.crossPen, 0xFF0000u);
+}
+
+namespace {
+bool IsFifo(const std::string& p) { struct stat st {}; return lstat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode); }
+bool IsLinkTo(const std::string& p, const std::string& to)
+{
+    char buf[256];
+    const ssize_t n = readlink(p.c_str(), buf, sizeof buf);
+    return n > 0 && std::string(buf, size_t(n)) == to;
+}
+bool IsFolder(const std::string& p) { struct stat st {}; return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode); }
+}   // namespace
+
+// As an ordinary user: whatever stands in the settings file's place, the
+// start reads the defaults and the close shows the message, neither blocking;
+// what stands there stays.
+TEST(Settings, WhatStandsInTheFilesPlace)
+{
+    const std::string oldText = "[Files]\nDataDir=/old\n";
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& ini)> make;
+        bool atStart;                                // else made during the run
+        bool saved;
+        std::function<bool(const std::string& ini)> unchanged;
+        mode_t folderMode = 0777;
+    } rows[] = {
+        {"pipe", [](const std::string& ini) { mkfifo(ini.c_str(), 0666); }, true, false, IsFifo},
+        {"pipe made during the run", [](const std::string& ini) { mkfifo(ini.c_str(), 0666); }, false, false,
+         IsFifo},
+        {"link to a device", [](const std::string& ini) { symlink("/dev/null", ini.c_str()); }, true, false,
+         [](const std::string& ini) { return IsLinkTo(ini, "/dev/null"); }},
+        {"folder", [](const std::string& ini) { mkdir(ini.c_str(), 0777); }, true, false, IsFolder},
+        {"file of mode 0",
+         [&](const std::string& ini) { WriteText(ini, oldText), chmod(ini.c_str(), 0); }, true, false,
+         [&](const std::string& ini) { chmod(ini.c_str(), 0644); return ReadText(ini) == oldText; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QTemporaryDir dir;
+        const std::string cwd = dir.path().toStdString();
+        const std::string ini = cwd + "/dorv.ini";
+        ASSERT_EQ(chmod(cwd.c_str(), 0777), 0);
+        if (r.atStart)
+            r.make(ini);
+        Scramble();
+        RecordingMessages messages;
+        bool saved;
+        {
+            AsUnprivilegedUser user;   // root may read and write a file of mode 0
+            MustNotBlock watchdog;
+            LoadSettingsFile(cwd, "");
+            EXPECT_EQ(DataDir, r.saved ? "/old" : cwd);
+            EXPECT_TRUE(AllDefaults());
+            if (!r.atStart)
+                r.make(ini);
+            chmod(cwd.c_str(), r.folderMode);
+            DataDir = "/new";
+            saved = SaveSettingsFile("viewdorv");
+        }
+        chmod(cwd.c_str(), 0777);
+        EXPECT_EQ(saved, r.saved);
+        if (r.saved) {
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_EQ(TIniFile(ini).ReadString("Files", "DataDir", ""), "/new");
+        } else {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_ininotopend});
+            EXPECT_TRUE(r.unchanged(ini));
+        }
+        if (IsFolder(ini))
+            rmdir(ini.c_str());
+    }
 }

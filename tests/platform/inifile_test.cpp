@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
@@ -130,4 +131,23 @@ TEST(IniFile, LinkedFileIsWrittenThroughWithItsPermissions)
     struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// What is no regular file that may be read counts as none, and reading it
+// never blocks.
+TEST(IniFile, NoRegularFileReadsAsEmpty)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(chmod(dir.path().toStdString().c_str(), 0755), 0);   // for the unprivileged user below
+    const std::string path = Path(dir, "dorv.ini");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    {
+        MustNotBlock watchdog;
+        EXPECT_FALSE(TIniFile(path).ValueExists("Files", "DataDir"));
+    }
+    unlink(path.c_str());
+    WriteText(path, "[Files]\nDataDir=x\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    AsUnprivilegedUser user;
+    EXPECT_FALSE(TIniFile(path).ValueExists("Files", "DataDir"));
 }

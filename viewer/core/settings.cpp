@@ -1,10 +1,10 @@
 #include "viewer/core/settings.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/base/messages.h"
 #include "platform/base/process.h"
+#include "platform/base/safefile.h"
 #include "viewer/core/palettes.h"
 #include "viewer/core/viewerglobals.h"
 #include "viewer/res/dorvres.h"
@@ -82,13 +82,9 @@ void LoadSettingsFile(const std::string& currentDir, const std::string& localeId
 
 bool SaveSettingsFile(const std::string& programName)
 {
-    if (!FileExists(IniPath)) {
-        FILE* f = std::fopen(IniPath.c_str(), "wb");
-        if (!f) {
-            ShowMessage(Dorvres::_ininotopend);
-            return false;
-        }
-        std::fclose(f);
+    if (!FileExists(IniPath) && !CreateEmptyFile(IniPath)) {
+        ShowMessage(Dorvres::_ininotopend);
+        return false;
     }
     SettingsIni = new TIniFile(IniPath);
     SettingsIni->WriteString(FilesSection, MainKey, programName);
