@@ -217,6 +217,15 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     lines_.insert(lines_.begin() + long(insert), Line{line});
 }
 
+bool IniValueReadsBack(const std::string& value)
+{
+    const std::string cp = Utf8ToCp1251(value);
+    if (Cp1251ToUtf8(cp) != value || cp.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        return false;
+    std::string key, back;
+    return KeyOf("k=" + cp, &key, &back) && back == cp;
+}
+
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)
 {
     WriteString(section, key, std::to_string(value));

@@ -45,5 +45,10 @@ private:
     std::vector<Line> lines_;
 };
 
+// Whether a value written under a key reads back as the same text: every
+// character is in code page 1251 and the reader changes nothing (no blanks
+// at either end, no enclosing quotes, no line break or zero byte).
+bool IniValueReadsBack(const std::string& value);
+
 // Letter case folded for code page 1251 text (Latin and Cyrillic letters).
 std::string FoldCaseCp1251(const std::string& cp1251);

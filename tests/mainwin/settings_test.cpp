@@ -246,3 +246,42 @@ TEST(Settings, WhatStandsInTheFilesPlace)
             rmdir(ini.c_str());
     }
 }
+
+// A folder whose name the file would not give back leaves the one stored
+// before (or, with none, the start folder's default) for the next start.
+TEST(Settings, DataDirThatCannotBeStoredKeepsTheOneBefore)
+{
+    const struct {
+        const char* before;   // DataDir in the file, or null
+        std::string dataDir;
+        const char* next;     // what the next start reads; null: the start folder
+    } rows[] = {
+        {nullptr, "/data/папка", "/data/папка"},
+        {"/old", "/data/папка", "/data/папка"},
+        {"/old", "/data/№ Ё±°", "/data/№ Ё±°"},
+        {"/old", "/data/папка✓", "/old"},
+        {"/old", "/data/a ", "/old"},
+        {"/old", "/data/\ta", "/data/\ta"},
+        {"/old", " /data", "/old"},
+        {"/old", "/data/a\nb", "/old"},
+        {nullptr, "/data/папка✓", nullptr},
+    };
+    for (const auto& r : rows) {
+        QTemporaryDir dir;
+        const std::string cwd = dir.path().toStdString();
+        const std::string ini = cwd + "/dorv.ini";
+        if (r.before)
+            WriteText(ini, std::string("[Files]\r\nDataDir=") + r.before + "\r\n");
+        LoadSettingsFile(cwd, "");
+        DataDir = r.dataDir;
+        RecordingMessages messages;
+        ASSERT_TRUE(SaveSettingsFile("viewdorv")) << r.dataDir;
+        DataDir = "stale";
+        LoadSettingsFile(cwd, "");
+        EXPECT_EQ(DataDir, r.next ? r.next : cwd) << r.dataDir;
+        // Still code page 1251.
+        const Bytes raw = ReadFileBytes(ini);
+        const bool stored = std::string(raw.begin(), raw.end()).find(Utf8ToCp1251(std::string("DataDir=") + DataDir)) != std::string::npos;
+        EXPECT_EQ(stored, r.next != nullptr) << r.dataDir;
+    }
+}

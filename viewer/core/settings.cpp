@@ -88,7 +88,11 @@ bool SaveSettingsFile(const std::string& programName)
     }
     SettingsIni = new TIniFile(IniPath);
     SettingsIni->WriteString(FilesSection, MainKey, programName);
-    SettingsIni->WriteString(FilesSection, DataDirKey, DataDir);
+    // A folder name the file would not give back (a character outside code
+    // page 1251, blanks at its end) would send the next start to a folder
+    // that does not exist: the one stored before, or the default, stays.
+    if (IniValueReadsBack(DataDir))
+        SettingsIni->WriteString(FilesSection, DataDirKey, DataDir);
     for (const ColorKey& c : ColorKeys())
         SettingsIni->WriteInteger(*c.section, *c.key, int(*c.slot));
     const bool ok = SettingsIni->UpdateFile();
