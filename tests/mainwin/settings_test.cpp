@@ -188,7 +188,8 @@ bool IsFolder(const std::string& p) { struct stat st {}; return lstat(p.c_str(),
 
 // As an ordinary user: whatever stands in the settings file's place, the
 // start reads the defaults and the close shows the message, neither blocking;
-// what stands there stays.
+// what stands there stays. A file the user may write is saved even in a
+// folder where the user may make no file.
 TEST(Settings, WhatStandsInTheFilesPlace)
 {
     const std::string oldText = "[Files]\nDataDir=/old\n";
@@ -209,6 +210,9 @@ TEST(Settings, WhatStandsInTheFilesPlace)
         {"file of mode 0",
          [&](const std::string& ini) { WriteText(ini, oldText), chmod(ini.c_str(), 0); }, true, false,
          [&](const std::string& ini) { chmod(ini.c_str(), 0644); return ReadText(ini) == oldText; }},
+        {"writable file, folder not writable",
+         [&](const std::string& ini) { WriteText(ini, oldText), chmod(ini.c_str(), 0666); }, true, true,
+         nullptr, 0555},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
