@@ -4,11 +4,14 @@
 
 #include "fetcher/forms/dirdialog.h"
 #include "fetcher/forms/mainform.h"
+#include "platform/base/safefile.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/qt/qttranslation.h"
 
 int main(int argc, char** argv)
 {
+    // Beyond a file-size limit any write, Qt's own too, fails instead of ending the program.
+    IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     InstallQtMessageHandler();
     // The standard buttons and dialogs speak the program's language.

@@ -84,15 +84,9 @@ std::string FoldCaseCp1251(const std::string& s)
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName))
 {
-    FILE* f = std::fopen(fileName_.c_str(), "rb");
-    if (!f)
-        return;
     std::string data;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    std::fclose(f);
+    if (!ReadRegularFile(fileName_, &data))
+        return;
     size_t pos = 0;
     while (pos < data.size()) {
         size_t end = data.find('\n', pos);
@@ -221,6 +215,15 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
             insert = i + 1;
     }
     lines_.insert(lines_.begin() + long(insert), Line{line});
+}
+
+bool IniValueReadsBack(const std::string& value)
+{
+    const std::string cp = Utf8ToCp1251(value);
+    if (Cp1251ToUtf8(cp) != value || cp.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        return false;
+    std::string key, back;
+    return KeyOf("k=" + cp, &key, &back) && back == cp;
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)

@@ -10,7 +10,8 @@
 
 class TIniFile {
 public:
-    // Loads the file when it exists; a missing file gives an empty one.
+    // Loads the file when it exists; a missing one, or anything that is no
+    // regular file that may be read, gives an empty one.
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return fileName_; }
@@ -43,6 +44,11 @@ private:
     std::string fileName_;
     std::vector<Line> lines_;
 };
+
+// Whether a value written under a key reads back as the same text: every
+// character is in code page 1251 and the reader changes nothing (no blanks
+// at either end, no enclosing quotes, no line break or zero byte).
+bool IniValueReadsBack(const std::string& value);
 
 // Letter case folded for code page 1251 text (Latin and Cyrillic letters).
 std::string FoldCaseCp1251(const std::string& cp1251);

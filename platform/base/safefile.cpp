@@ -5,18 +5,31 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+// A temporary file is the target's name, a dot and this many hex digits.
+constexpr size_t TempTagDigits = 8;
+// A temporary file not written to for this long belongs to no save in progress.
+constexpr time_t StaleTempSeconds = 10 * 60;
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return std::string();
     return path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a write to path lands in: symbolic links followed, also a last
@@ -37,14 +50,40 @@ std::string FinalTarget(std::string path)
     return std::string();
 }
 
-// Beyond a file-size limit a write then fails with EFBIG, handled like a
-// full disk, instead of the signal ending the program.
-void IgnoreFileSizeSignal()
+bool IsTempNameOf(const char* entry, const std::string& name)
 {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, nullptr);
+    const std::string e = entry;
+    if (e.size() != name.size() + 1 + TempTagDigits || e.compare(0, name.size(), name) != 0 || e[name.size()] != '.')
+        return false;
+    for (size_t i = name.size() + 1; i < e.size(); ++i)
+        if (!((e[i] >= '0' && e[i] <= '9') || (e[i] >= 'a' && e[i] <= 'f')))
+            return false;
+    return true;
+}
+
+// Leftovers of killed saves of target; see the header for which ones.
+void RemoveStaleTemps(const std::string& target, bool exists, uid_t targetOwner)
+{
+    const std::string folder = FolderOf(target);
+    const std::string name = NameOf(target);
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    const int dfd = dirfd(dir);
+    const time_t now = time(nullptr);
+    while (const dirent* e = readdir(dir)) {
+        if (!IsTempNameOf(e->d_name, name))
+            continue;
+        struct stat st {};
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+            continue;
+        if (st.st_uid != geteuid() && !(exists && st.st_uid == targetOwner))
+            continue;
+        if (st.st_mtime > now - StaleTempSeconds)
+            continue;
+        unlinkat(dfd, e->d_name, 0);
+    }
+    closedir(dir);
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size)
@@ -60,16 +99,85 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
     }
     return true;
 }
+
+// No new file may be made or renamed here, though the target may be written.
+bool NoRoomBeside(int error) { return error == EACCES || error == EPERM; }
+
+// The plain write: the checked file emptied and written in place.
+bool WriteInPlace(const std::string& target, const struct stat& checked, const uint8_t* data, size_t size)
+{
+    const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    // Still the regular file that was checked, not one put in its place since.
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == checked.st_dev &&
+              st.st_ino == checked.st_ino;
+    ok = ok && ftruncate(fd, 0) == 0;
+    ok = ok && WriteAll(fd, data, size);
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    return ok;
+}
 }   // namespace
+
+void IgnoreFileSizeSignal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+bool ReadRegularFile(const std::string& path, std::string* bytes)
+{
+    // Looked at before it is opened (opening a device may act on it), and
+    // again once open, in case something else took its place.
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    std::string data;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        data.append(buf, size_t(n));
+    }
+    close(fd);
+    *bytes = std::move(data);
+    return true;
+}
+
+bool CreateEmptyFile(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return errno == EEXIST;
+    return close(fd) == 0;
+}
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size)
 {
     if (path.empty() || path.back() == '/')
         return false;
-    IgnoreFileSizeSignal();
     const std::string target = FinalTarget(path);
     if (target.empty())
         return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
 
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
@@ -84,6 +192,8 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size)
             return false;
         close(probe);
     }
+    // Before the new file takes its room on the disk.
+    RemoveStaleTemps(target, exists, old.st_uid);
 
     // A new name beside the target, made with the mode a file made by fopen
     // gets (the umask applied by the system).
@@ -94,11 +204,11 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size)
         const auto clock = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
         const auto tag = unsigned((clock ^ uint64_t(getpid()) << 20) + serial++ * 2654435761u);
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", tag);
+        std::snprintf(suffix, sizeof suffix, ".%0*x", int(TempTagDigits), tag);
         temp = target + suffix;
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return exists && NoRoomBeside(errno) && WriteInPlace(target, old, bytes, size);
     }
     if (fd < 0)
         return false;
@@ -109,11 +219,12 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size)
         (void)owned;
         fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
+    bool ok = WriteAll(fd, bytes, size);
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
     if (ok && rename(temp.c_str(), target.c_str()) == 0)
         return true;
+    const int renameError = errno;
     unlink(temp.c_str());
-    return false;
+    return ok && exists && NoRoomBeside(renameError) && WriteInPlace(target, old, bytes, size);
 }

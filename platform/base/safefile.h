@@ -1,4 +1,5 @@
-// Writing a file so that it appears whole or not at all.
+// Reading a file without blocking on what is no file, and writing one so
+// that it appears whole or not at all.
 #pragma once
 
 #include <cstddef>
@@ -6,14 +7,40 @@
 #include <string>
 #include <vector>
 
-// Writes the bytes to a temporary file beside the target, checks every
-// write, the flush and the close, then renames it onto the target. What a
-// plain write would respect is kept: a symbolic link is followed and its
-// target replaced; an existing file that may not be opened for writing (or
-// is no regular file) is refused and stays as it is; the new file takes the
-// old one's permissions (and owner, where the process may give it), a new
-// one those of a file made by fopen. On any failure no temporary file is
-// left, an earlier file stays as it was, and the result is false.
+// Called once at the start of main, before anything is written: beyond a
+// file-size limit (ulimit -f) a write then fails with EFBIG, like a full
+// disk, instead of the signal ending the program.
+void IgnoreFileSizeSignal();
+
+// The whole content of a regular file that may be read. A folder, a device,
+// a pipe or a socket of that name counts as no file and is never opened in a
+// way that could block. False when there is no such file or a read fails.
+bool ReadRegularFile(const std::string& path, std::string* bytes);
+
+// Makes an empty file of that name unless something of that name (even a
+// dangling link) is there already, which is left as it is. False when no
+// file could be made.
+bool CreateEmptyFile(const std::string& path);
+
+// Writes the bytes to a temporary file beside the target (its name, a dot
+// and 8 lowercase hex digits), checks every write, the flush and the close,
+// then renames it onto the target. What a plain write would respect is kept:
+// a symbolic link is followed and its target replaced; an existing file that
+// may not be opened for writing (or is no regular file) is refused and stays
+// as it is; the new file takes the old one's permissions (and owner, where
+// the process may give it), a new one those of a file made by fopen. On any
+// failure no temporary file is left, an earlier file stays as it was, and the
+// result is false.
+//
+// Where no file may be made beside an existing target that may be written
+// (a folder the process may not write to, or a sticky folder whose target is
+// another's), the target itself is emptied and written, every step checked,
+// as a plain write does; a failure then returns false and may leave it cut.
+//
+// Temporary files of the target's pattern that a killed save left beside it
+// are removed first: regular files with one link, not symbolic links, last
+// written more than ten minutes ago, owned by the process's user or by the
+// target's owner. Nothing else is touched.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 inline bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -1,5 +1,6 @@
 // Work done in a forked child under a file-size limit, as `ulimit -f` sets
-// it, with the limit's signal as a program starts with it (not ignored).
+// it, with the limit's signal as a program gets it (not ignored) and then
+// ignored as the programs' main does.
 #pragma once
 
 #include <csignal>
@@ -8,6 +9,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/base/safefile.h"
 
 struct ChildResult {
     bool exited = false;   // ended by itself, not by a signal
@@ -30,6 +33,7 @@ inline ChildResult RunUnderFileSizeLimit(rlim_t bytes, const std::function<std::
     if (pid == 0) {
         close(out[0]);
         signal(SIGXFSZ, SIG_DFL);
+        IgnoreFileSizeSignal();
         rlimit limit {};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = bytes;

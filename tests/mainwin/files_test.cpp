@@ -1,5 +1,6 @@
 #include <QScrollArea>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "common/cp1251.h"
 #include "mainwinfixture.h"
@@ -536,6 +537,32 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSaySo)
     }
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, Dorvres::_ininotopend);
+}
+
+// A pipe in the settings file's place, there at the start or made during
+// the run: the window starts with the defaults and closes with the message.
+TEST_F(MainWindowTest, PipeForTheSettingsBlocksNeitherTheStartNorTheClose)
+{
+    const std::string ini = startDir + "/dorv.ini";
+    for (bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "there at the start" : "made during the run");
+        if (atStart) {
+            ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0);
+        }
+        MustNotBlock watchdog;
+        TMainForm* f = Create();
+        EXPECT_EQ(DataDir, startDir);
+        if (!atStart) {
+            ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0);
+        }
+        f->show();
+        messages.Clear();
+        f->close();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_ininotopend});
+        DestroyForms();
+        EXPECT_EQ(unlink(ini.c_str()), 0);
+    }
 }
 
 TEST_F(MainWindowTest, ResetViewLiftsTheZoomLimits)

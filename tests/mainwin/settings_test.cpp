@@ -1,5 +1,8 @@
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/cp1251.h"
 #include "platform/base/inifile.h"
@@ -170,4 +173,119 @@ TEST(Settings, SeriesLineColour)
     const ChartColorSet set = ChartColorsFromPalette();
     EXPECT_EQ(set.seriesLine[0], 0xB1A09Du);
     EXPECT_EQ(set.crossPen, 0xFF0000u);
+}
+
+namespace {
+bool IsFifo(const std::string& p) { struct stat st {}; return lstat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode); }
+bool IsLinkTo(const std::string& p, const std::string& to)
+{
+    char buf[256];
+    const ssize_t n = readlink(p.c_str(), buf, sizeof buf);
+    return n > 0 && std::string(buf, size_t(n)) == to;
+}
+bool IsFolder(const std::string& p) { struct stat st {}; return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode); }
+}   // namespace
+
+// As an ordinary user: whatever stands in the settings file's place, the
+// start reads the defaults and the close shows the message, neither blocking;
+// what stands there stays. A file the user may write is saved even in a
+// folder where the user may make no file.
+TEST(Settings, WhatStandsInTheFilesPlace)
+{
+    const std::string oldText = "[Files]\nDataDir=/old\n";
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& ini)> make;
+        bool atStart;                                // else made during the run
+        bool saved;
+        std::function<bool(const std::string& ini)> unchanged;
+        mode_t folderMode = 0777;
+    } rows[] = {
+        {"pipe", [](const std::string& ini) { mkfifo(ini.c_str(), 0666); }, true, false, IsFifo},
+        {"pipe made during the run", [](const std::string& ini) { mkfifo(ini.c_str(), 0666); }, false, false,
+         IsFifo},
+        {"link to a device", [](const std::string& ini) { symlink("/dev/null", ini.c_str()); }, true, false,
+         [](const std::string& ini) { return IsLinkTo(ini, "/dev/null"); }},
+        {"folder", [](const std::string& ini) { mkdir(ini.c_str(), 0777); }, true, false, IsFolder},
+        {"file of mode 0",
+         [&](const std::string& ini) { WriteText(ini, oldText), chmod(ini.c_str(), 0); }, true, false,
+         [&](const std::string& ini) { chmod(ini.c_str(), 0644); return ReadText(ini) == oldText; }},
+        {"writable file, folder not writable",
+         [&](const std::string& ini) { WriteText(ini, oldText), chmod(ini.c_str(), 0666); }, true, true,
+         nullptr, 0555},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QTemporaryDir dir;
+        const std::string cwd = dir.path().toStdString();
+        const std::string ini = cwd + "/dorv.ini";
+        ASSERT_EQ(chmod(cwd.c_str(), 0777), 0);
+        if (r.atStart)
+            r.make(ini);
+        Scramble();
+        RecordingMessages messages;
+        bool saved;
+        {
+            AsUnprivilegedUser user;   // root may read and write a file of mode 0
+            MustNotBlock watchdog;
+            LoadSettingsFile(cwd, "");
+            EXPECT_EQ(DataDir, r.saved ? "/old" : cwd);
+            EXPECT_TRUE(AllDefaults());
+            if (!r.atStart)
+                r.make(ini);
+            chmod(cwd.c_str(), r.folderMode);
+            DataDir = "/new";
+            saved = SaveSettingsFile("viewdorv");
+        }
+        chmod(cwd.c_str(), 0777);
+        EXPECT_EQ(saved, r.saved);
+        if (r.saved) {
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_EQ(TIniFile(ini).ReadString("Files", "DataDir", ""), "/new");
+        } else {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_ininotopend});
+            EXPECT_TRUE(r.unchanged(ini));
+        }
+        if (IsFolder(ini))
+            rmdir(ini.c_str());
+    }
+}
+
+// A folder whose name the file would not give back leaves the one stored
+// before (or, with none, the start folder's default) for the next start.
+TEST(Settings, DataDirThatCannotBeStoredKeepsTheOneBefore)
+{
+    const struct {
+        const char* before;   // DataDir in the file, or null
+        std::string dataDir;
+        const char* next;     // what the next start reads; null: the start folder
+    } rows[] = {
+        {nullptr, "/data/папка", "/data/папка"},
+        {"/old", "/data/папка", "/data/папка"},
+        {"/old", "/data/№ Ё±°", "/data/№ Ё±°"},
+        {"/old", "/data/папка✓", "/old"},
+        {"/old", "/data/a ", "/old"},
+        {"/old", "/data/\ta", "/data/\ta"},
+        {"/old", " /data", "/old"},
+        {"/old", "/data/a\nb", "/old"},
+        {nullptr, "/data/папка✓", nullptr},
+    };
+    for (const auto& r : rows) {
+        QTemporaryDir dir;
+        const std::string cwd = dir.path().toStdString();
+        const std::string ini = cwd + "/dorv.ini";
+        if (r.before)
+            WriteText(ini, std::string("[Files]\r\nDataDir=") + r.before + "\r\n");
+        LoadSettingsFile(cwd, "");
+        DataDir = r.dataDir;
+        RecordingMessages messages;
+        ASSERT_TRUE(SaveSettingsFile("viewdorv")) << r.dataDir;
+        DataDir = "stale";
+        LoadSettingsFile(cwd, "");
+        EXPECT_EQ(DataDir, r.next ? r.next : cwd) << r.dataDir;
+        // Still code page 1251.
+        const Bytes raw = ReadFileBytes(ini);
+        const bool stored = std::string(raw.begin(), raw.end()).find(Utf8ToCp1251(std::string("DataDir=") + DataDir)) != std::string::npos;
+        EXPECT_EQ(stored, r.next != nullptr) << r.dataDir;
+    }
 }

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
@@ -130,4 +131,58 @@ TEST(IniFile, LinkedFileIsWrittenThroughWithItsPermissions)
     struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A value said to read back does; any other would come back changed or
+// holds a line break (which readers of the file split the line at).
+TEST(IniFile, TellsWhetherAValueReadsBackAsWritten)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "a.ini");
+    const struct { std::string value; bool readsBack, comesBackChanged; } rows[] = {
+        {"/data/папка", true, false},
+        {"/data/№ Ё±°", true, false},
+        {"/data/a=b;c", true, false},
+        {"/data/\"a\"", true, false},
+        {"", true, false},
+        {"/data/папка✓", false, true},
+        {"/data/a ", false, true},
+        {" /data/a", false, true},
+        {"/data/a\t", false, true},
+        {"\"/data/a\"", false, true},
+        {"'a'", false, true},
+        {"/data/a\nb", false, true},
+        {std::string("/data/a\0b", 9), false, true},
+        {"\xff\xfe", false, true},   // no UTF-8
+        {"/data/a\rb", false, false},
+        {"/data/a\r", false, false},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(IniValueReadsBack(r.value), r.readsBack) << r.value;
+        TIniFile ini(path);
+        ini.WriteString("Files", "DataDir", r.value);
+        ini.WriteString("Files", "next", "x");
+        ASSERT_TRUE(ini.UpdateFile());
+        TIniFile back(path);
+        EXPECT_EQ(back.ReadString("Files", "DataDir", "(none)") != r.value, r.comesBackChanged) << r.value;
+    }
+}
+
+// What is no regular file that may be read counts as none, and reading it
+// never blocks.
+TEST(IniFile, NoRegularFileReadsAsEmpty)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(chmod(dir.path().toStdString().c_str(), 0755), 0);   // for the unprivileged user below
+    const std::string path = Path(dir, "dorv.ini");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    {
+        MustNotBlock watchdog;
+        EXPECT_FALSE(TIniFile(path).ValueExists("Files", "DataDir"));
+    }
+    unlink(path.c_str());
+    WriteText(path, "[Files]\nDataDir=x\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    AsUnprivilegedUser user;
+    EXPECT_FALSE(TIniFile(path).ValueExists("Files", "DataDir"));
 }

@@ -1,7 +1,14 @@
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/safefile.h"
@@ -130,4 +137,184 @@ TEST(SafeWrite, EmptyContentGivesAnEmptyFile)
     EXPECT_TRUE(ReadFileBytes(f.At("a")).empty());
     EXPECT_FALSE(WriteWholeFile("", std::string("x")));
     EXPECT_FALSE(WriteWholeFile(f.At("sub/"), std::string("x")));
+}
+
+namespace {
+struct stat StatOf(const std::string& path)
+{
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st;
+}
+
+bool HasTempOf(const std::string& folder, const std::string& name)
+{
+    for (const std::string& n : TempDir::List(folder))
+        if (n.size() == name.size() + 9 && n.compare(0, name.size() + 1, name + ".") == 0)
+            return true;
+    return false;
+}
+}   // namespace
+
+// A program started with the signal at its default: unless it is ignored
+// at the start, a write past the limit ends the program, the safe write's too.
+TEST(FileSizeSignal, IgnoredAtTheStartALimitFailsTheWriteInstead)
+{
+    Folder f;
+    for (bool ignored : {true, false}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_DFL);
+            if (ignored)
+                IgnoreFileSizeSignal();
+            rlimit limit {};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(2);
+            const int fd = open(f.At("plain").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const bool plainFailed = fd >= 0 && write(fd, "x", 1) < 0 && errno == EFBIG;
+            const bool safeFailed = !WriteWholeFile(f.At("safe"), std::string("x"));
+            _exit(plainFailed && safeFailed ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+        }
+        EXPECT_FALSE(HasTempOf(f.dir.Path(), "safe")) << ignored;
+    }
+}
+
+// A file the user may write, in a folder where the user may make no file,
+// is written in place as a plain write would; everything else stays refused.
+TEST(SafeWrite, FolderWithoutRoomForANewFileWritesTheTargetInPlace)
+{
+    const Bytes oldBytes {'o', 'l', 'd'};
+    const Bytes newBytes(100, 'n');
+    struct Row {
+        const char* name;
+        mode_t folderMode;
+        int targetMode;     // -1: no target
+        size_t sizeLimit;   // 0: none
+        bool ok;
+        bool inPlace;       // the same file afterwards, whoever runs the test
+    } rows[] = {
+        {"writable target", 0555, 0666, 0, true, true},
+        {"read-only target", 0555, 0444, 0, false, true},
+        {"no target", 0555, -1, 0, false, false},
+        {"writable target, disk full", 0555, 0666, 10, false, true},
+        // As root the target is another's (the test's own identity's).
+        {"sticky folder, writable target", 01777, 0666, 0, true, false},
+    };
+    for (const Row& r : rows) {
+        Folder f;
+        const std::string target = f.At("sub/a");
+        if (r.targetMode >= 0) {
+            WriteFileBytes(target, oldBytes);
+            chmod(target.c_str(), mode_t(r.targetMode));
+        }
+        const struct stat before = StatOf(target);
+        ASSERT_EQ(chmod(f.At("sub").c_str(), r.folderMode), 0);
+        bool ok;
+        {
+            AsUnprivilegedUser user;
+            std::optional<FileSizeLimit> limit;
+            if (r.sizeLimit)
+                limit.emplace(r.sizeLimit);
+            ok = WriteWholeFile(target, newBytes);
+        }
+        chmod(f.At("sub").c_str(), 0777);
+        EXPECT_EQ(ok, r.ok) << r.name;
+        if (r.targetMode < 0) {
+            EXPECT_TRUE(TempDir::List(f.At("sub")).empty()) << r.name;
+            continue;
+        }
+        const struct stat after = StatOf(target);
+        if (r.ok) {
+            EXPECT_EQ(ReadFileBytes(target), newBytes) << r.name;
+        } else if (r.sizeLimit == 0) {
+            EXPECT_EQ(ReadFileBytes(target), oldBytes) << r.name;
+        }
+        if (r.inPlace) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << r.name;
+        }
+        EXPECT_EQ(after.st_mode & 07777, mode_t(r.targetMode)) << r.name;
+        EXPECT_EQ(TempDir::List(f.At("sub")), std::vector<std::string> {"a"}) << r.name;
+    }
+}
+
+// Leftovers of killed saves go at the next save; a save in progress of
+// another program, other names and what a link points to stay.
+TEST(SafeWrite, StaleTemporaryFilesBesideTheTargetAreRemoved)
+{
+    Folder f;
+    const time_t now = time(nullptr);
+    const auto age = [&](const std::string& name, time_t seconds) {
+        const timespec times[2] = {{now - seconds, 0}, {now - seconds, 0}};
+        return utimensat(AT_FDCWD, f.At(name).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const auto file = [&](const std::string& name, time_t seconds) {
+        return WriteFileBytes(f.At(name), Bytes(10, 't')) && age(name, seconds);
+    };
+    WriteFileBytes(f.At("A.zhn"), Bytes {'o', 'l', 'd'});
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        bool removed;
+    } rows[] = {
+        {"A.zhn.0123abcd", [&] { return file("A.zhn.0123abcd", 20 * 60); }, true},
+        {"A.zhn.456789ef", [&] { return file("A.zhn.456789ef", 11 * 60); }, true},
+        {"A.zhn.89abcdef", [&] { return file("A.zhn.89abcdef", 60); }, false},
+        {"A.zhn.0000000g", [&] { return file("A.zhn.0000000g", 20 * 60); }, false},
+        {"A.zhn.0123ABCD", [&] { return file("A.zhn.0123ABCD", 20 * 60); }, false},
+        {"A.zhn.123", [&] { return file("A.zhn.123", 20 * 60); }, false},
+        {"A.zhn.0123abcde", [&] { return file("A.zhn.0123abcde", 20 * 60); }, false},
+        {"A.zhn0123abcd", [&] { return file("A.zhn0123abcd", 20 * 60); }, false},
+        {"B.zhn.0123abcd", [&] { return file("B.zhn.0123abcd", 20 * 60); }, false},
+        {"victim", [&] { return file("victim", 20 * 60); }, false},
+        {"A.zhn.fedcba98",
+         [&] { return symlink("victim", f.At("A.zhn.fedcba98").c_str()) == 0 && age("A.zhn.fedcba98", 20 * 60); },
+         false},
+        {"A.zhn.aaaaaaaa", [&] { return mkdir(f.At("A.zhn.aaaaaaaa").c_str(), 0755) == 0 && age("A.zhn.aaaaaaaa", 20 * 60); },
+         false},
+        {"hard", [&] { return file("hard", 20 * 60); }, false},
+        {"A.zhn.bbbbbbbb",
+         [&] { return link(f.At("hard").c_str(), f.At("A.zhn.bbbbbbbb").c_str()) == 0; }, false},
+    };
+    for (const auto& r : rows)
+        ASSERT_TRUE(r.make()) << r.name;
+    ASSERT_TRUE(WriteWholeFile(f.At("A.zhn"), std::string("new")));
+    const std::vector<std::string> names = TempDir::List(f.dir.Path());
+    for (const auto& r : rows)
+        EXPECT_EQ(std::count(names.begin(), names.end(), r.name), r.removed ? 0 : 1) << r.name;
+    EXPECT_EQ(ReadFileBytes(f.At("victim")), Bytes(10, 't'));
+    EXPECT_EQ(ReadFileBytes(f.At("A.zhn")), (Bytes {'n', 'e', 'w'}));
+}
+
+// Only the leftovers of this user or of the target's owner.
+TEST(SafeWrite, StaleTemporaryFilesOfOtherUsersStay)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of other users are made as root";
+    Folder f;
+    const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    const struct {
+        const char* name;
+        uid_t owner;
+        bool removed;
+    } rows[] = {{"A.zhn.00000001", 0, true}, {"A.zhn.00000002", 1001, true}, {"A.zhn.00000003", 65534, false}};
+    WriteFileBytes(f.At("A.zhn"), Bytes {'o'});
+    ASSERT_EQ(chown(f.At("A.zhn").c_str(), 1001, 1001), 0);
+    for (const auto& r : rows) {
+        WriteFileBytes(f.At(r.name), Bytes {'t'});
+        ASSERT_EQ(chown(f.At(r.name).c_str(), r.owner, r.owner), 0);
+        ASSERT_EQ(utimensat(AT_FDCWD, f.At(r.name).c_str(), old, 0), 0);
+    }
+    ASSERT_TRUE(WriteWholeFile(f.At("A.zhn"), std::string("new")));
+    for (const auto& r : rows)
+        EXPECT_EQ(access(f.At(r.name).c_str(), F_OK) != 0, r.removed) << r.name;
 }

@@ -45,3 +45,13 @@ public:
 private:
     rlimit old_ {};
 };
+
+// A step that must not block (on a pipe, say): past the given time the
+// alarm ends the test program instead of leaving it hanging.
+class MustNotBlock {
+public:
+    explicit MustNotBlock(unsigned seconds = 20) { alarm(seconds); }
+    ~MustNotBlock() { alarm(0); }
+    MustNotBlock(const MustNotBlock&) = delete;
+    MustNotBlock& operator=(const MustNotBlock&) = delete;
+};

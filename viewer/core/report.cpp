@@ -1,11 +1,5 @@
 #include "viewer/core/report.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "common/cp1251.h"
 #include "platform/base/messages.h"
 #include "platform/base/numberformat.h"
@@ -151,29 +145,9 @@ bool ReadReportText(const std::string& reportName, std::string* utf8)
 {
     // Only a regular file that may be read is a report: a folder, a device or
     // a pipe in its place counts as none (and a pipe must not block the open).
-    const int fd = open(reportName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
     std::string raw;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        raw.append(buf, size_t(n));
-    }
-    close(fd);
+    if (!ReadRegularFile(reportName, &raw))
+        return false;
     const size_t zero = raw.find('\0');
     if (zero != std::string::npos)
         raw.resize(zero);

@@ -1,10 +1,10 @@
 #include "viewer/core/settings.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/base/messages.h"
 #include "platform/base/process.h"
+#include "platform/base/safefile.h"
 #include "viewer/core/palettes.h"
 #include "viewer/core/viewerglobals.h"
 #include "viewer/res/dorvres.h"
@@ -82,17 +82,17 @@ void LoadSettingsFile(const std::string& currentDir, const std::string& localeId
 
 bool SaveSettingsFile(const std::string& programName)
 {
-    if (!FileExists(IniPath)) {
-        FILE* f = std::fopen(IniPath.c_str(), "wb");
-        if (!f) {
-            ShowMessage(Dorvres::_ininotopend);
-            return false;
-        }
-        std::fclose(f);
+    if (!FileExists(IniPath) && !CreateEmptyFile(IniPath)) {
+        ShowMessage(Dorvres::_ininotopend);
+        return false;
     }
     SettingsIni = new TIniFile(IniPath);
     SettingsIni->WriteString(FilesSection, MainKey, programName);
-    SettingsIni->WriteString(FilesSection, DataDirKey, DataDir);
+    // A folder name the file would not give back (a character outside code
+    // page 1251, blanks at its end) would send the next start to a folder
+    // that does not exist: the one stored before, or the default, stays.
+    if (IniValueReadsBack(DataDir))
+        SettingsIni->WriteString(FilesSection, DataDirKey, DataDir);
     for (const ColorKey& c : ColorKeys())
         SettingsIni->WriteInteger(*c.section, *c.key, int(*c.slot));
     const bool ok = SettingsIni->UpdateFile();
