@@ -18,7 +18,6 @@
 #include "platform/base/messages.h"
 #include "platform/qt/canvas.h"
 #include "platform/qt/printer.h"
-#include "support/filesizesignal.h"
 #include "support/writeconditions.h"
 
 namespace {
@@ -526,7 +525,6 @@ TEST(Printer, FileJobNotWrittenWholeSaysSo)
         bool started = false, ended = false;
         {
             std::optional<AsUnprivilegedUser> other;
-            std::optional<IgnoredFileSizeSignal> ignored;
             std::optional<FileSizeLimit> limit;
             if (r.c == ReadOnlyFolder || r.c == ReadOnlyOldFile) {
                 other.emplace();
@@ -536,7 +534,6 @@ TEST(Printer, FileJobNotWrittenWholeSaysSo)
                 }
             }
             if (r.c == SizeLimit) {
-                ignored.emplace();
                 limit.emplace(1024);
             }
             started = p.BeginDoc();

@@ -13,7 +13,6 @@
 
 #include "mainwinfixture.h"
 #include "platform/qt/printer.h"
-#include "support/filesizesignal.h"
 #include "support/writeconditions.h"
 #include "viewer/core/report.h"
 #include "viewer/forms/printmodeform.h"
@@ -108,7 +107,6 @@ TEST_F(PrintFileTest, PrintIntoAFileThatCannotBeWrittenSaysSoAndKeepsTheReport)
                 AnswerForm4(r.path == FlawText || r.path == ThickTable);
             {
                 std::optional<AsUnprivilegedUser> other;
-                std::optional<IgnoredFileSizeSignal> ignored;
                 std::optional<FileSizeLimit> limit;
                 if (r.obstacle == ReadOnlyFolder) {
                     ASSERT_EQ(chmod(out.path().toLocal8Bit().constData(), 0555), 0);
@@ -118,7 +116,6 @@ TEST_F(PrintFileTest, PrintIntoAFileThatCannotBeWrittenSaysSoAndKeepsTheReport)
                         return;
                     }
                 } else {
-                    ignored.emplace();
                     limit.emplace(1024);
                 }
                 f->APrnt->trigger();
