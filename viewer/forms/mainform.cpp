@@ -145,7 +145,7 @@ QFileDialog* TMainForm::OpenFile()
     openFile_->setNameFilters({Q("Ручной дефектоскоп (*.dhn *.DHN)"), Q("Ручной толщиномер (*.dht *.DHT)"),
                                Q("Дефектоскоп-автомат (*.dau *.DAU)"), Q("Толщиномер-автомат (*.dtm *.DTM)")});
     openFile_->setSizeGripEnabled(true);
-    SetReadableSize(openFile_);
+    SetUpFileDialog(openFile_);
     return openFile_;
 }
 
