@@ -176,6 +176,8 @@ void TLimitedEdit::contextMenuEvent(QContextMenuEvent* e)
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The paste command is the one linked to paste() (by name or by pointer,
+    // as the Qt version has it).
     for (QAction* a : menu->actions())
         if (disconnect(a, SIGNAL(triggered()), this, SLOT(paste())) ||
             disconnect(a, &QAction::triggered, this, &QLineEdit::paste))
