@@ -6,14 +6,13 @@
 //   bench_reader --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/base/messages.h"
+#include "ratioreport.h"
 #include "support/fixtures/resultfixtures.h"
 #include "viewer/reader/resultreader.h"
 
@@ -167,49 +166,18 @@ void BM_ConvertThicknessFile65535(benchmark::State& state, const BenchFile& file
 const char ReaderPrefix[] = "Reader/";
 const char FreadPrefix[] = "Fread/";
 
-// The console report, and the real time per iteration of every repetition.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // Aggregates alone reach here with --benchmark_report_aggregates_only.
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+// The reader's throughput as a share of fread's, file by file.
+void PrintShares(const RatioReporter& reporter, const std::vector<BenchFile>& files)
+{
+    std::printf("\n%-24s %8s %12s %12s %14s\n", "file", "bytes", "reader ns", "fread ns", "reader/fread");
+    for (const BenchFile& file : files) {
+        const double reader = reporter.MedianRealTime(ReaderPrefix + file.name) * 1e9;
+        const double fread = reporter.MedianRealTime(FreadPrefix + file.name) * 1e9;
+        if (reader <= 0 || fread <= 0)
+            continue;
+        std::printf("%-24s %8zu %12.0f %12.0f %14.2f\n", file.name.c_str(), file.size, reader, fread, fread / reader);
     }
-
-    void PrintRatios(const std::vector<BenchFile>& files)
-    {
-        std::printf("\n%-24s %8s %12s %12s %14s\n", "file", "bytes", "reader ns", "fread ns", "reader/fread");
-        for (const BenchFile& file : files) {
-            const double reader = Median(ReaderPrefix + file.name);
-            const double fread = Median(FreadPrefix + file.name);
-            if (reader <= 0 || fread <= 0)
-                continue;
-            std::printf("%-24s %8zu %12.0f %12.0f %14.2f\n", file.name.c_str(), file.size, reader, fread, fread / reader);
-        }
-    }
-
-private:
-    double Median(const std::string& name)
-    {
-        std::vector<double>& v = times[name];
-        if (v.empty())
-            return medians.count(name) ? medians[name] : 0;
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-
-    std::map<std::string, std::vector<double>> times;   // ns per iteration
-    std::map<std::string, double> medians;
-};
+}
 
 }   // namespace
 
@@ -229,7 +197,7 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios(files);
+    PrintShares(reporter, files);
     benchmark::Shutdown();
     return 0;
 }

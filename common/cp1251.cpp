@@ -37,16 +37,25 @@ void AppendUtf8(std::string& out, uint32_t c)
     }
 }
 
-char EncodeChar(uint32_t c)
+// The byte of a character, -1 when the code page has none.
+int ByteOf(uint32_t c)
 {
     if (c < 0x80)
-        return char(c);
+        return int(c);
     for (int i = 0; i < 128; ++i)
         if (High[i] == c && c != 0xFFFD)
-            return char(0x80 + i);
-    return '?';
+            return 0x80 + i;
+    return -1;
+}
+
+char EncodeChar(uint32_t c)
+{
+    const int b = ByteOf(c);
+    return b < 0 ? '?' : char(b);
 }
 }   // namespace
+
+bool Cp1251HasChar(char32_t c) { return ByteOf(c) >= 0; }
 
 std::string Cp1251ToUtf8(const char* bytes, size_t maxBytes)
 {

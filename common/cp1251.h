@@ -9,3 +9,5 @@ std::string Cp1251ToUtf8(const char* bytes, size_t maxBytes);
 std::string Cp1251ToUtf8(const std::string& bytes);
 // Characters that code page 1251 lacks become '?'.
 std::string Utf8ToCp1251(const std::string& utf8);
+// Whether code page 1251 has a byte for the character (Unicode code point).
+bool Cp1251HasChar(char32_t c);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QString>
 #include <QTranslator>
 #include <cstring>
 
@@ -40,17 +41,18 @@ public:
 
 QTranslator* OwnQtTexts() { return new TOwnQtTexts; }
 
-QTranslator* InstallQtTranslation(QCoreApplication* app)
+QTranslator* InstallQtTranslation(QCoreApplication* app, const QString& folder)
 {
-    QTranslator* own = OwnQtTexts();
-    own->setParent(app);
-    own->setObjectName("OwnQtTexts");
-    QCoreApplication::installTranslator(own);
     auto* texts = new QTranslator(app);
-    if (!texts->load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!texts->load("qtbase_ru", folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder)) {
         delete texts;
         return nullptr;
     }
+    QTranslator* own = OwnQtTexts();
+    own->setParent(app);
+    own->setObjectName("OwnQtTexts");
+    // Installed last, the catalogue is asked first; ours fills its gaps.
+    QCoreApplication::installTranslator(own);
     QCoreApplication::installTranslator(texts);
     return texts;
 }

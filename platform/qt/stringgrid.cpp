@@ -9,9 +9,11 @@ class TStringGridModel : public QAbstractTableModel {
 public:
     explicit TStringGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-    void Show(const TGridCells* cells)
+    void Show(const TGridCells* cells, const std::function<void()>& change = nullptr)
     {
         beginResetModel();
+        if (change)
+            change();
         cells_ = cells;
         endResetModel();
     }
@@ -63,6 +65,11 @@ TStringGrid::~TStringGrid() = default;
 void TStringGrid::ShowCells(const TGridCells* cells)
 {
     model_->Show(cells);
+}
+
+void TStringGrid::ChangeCells(const TGridCells* cells, const std::function<void()>& change)
+{
+    model_->Show(cells, change);
 }
 
 const TGridCells* TStringGrid::Cells() const { return model_->Cells(); }

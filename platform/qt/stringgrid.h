@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QTableView>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,9 +20,12 @@ public:
     TStringGrid(int rows, int columns, QWidget* parent = nullptr);
     ~TStringGrid() override;
 
-    // Shows these cells (not owned: they stay alive while shown). Call again
-    // after they changed; null shows an empty grid.
+    // Shows these cells (not owned: they stay alive while shown); null shows
+    // an empty grid.
     void ShowCells(const TGridCells* cells);
+    // Shows these cells after `change` has filled them, which may be the
+    // cells on show: the view learns before they change and after.
+    void ChangeCells(const TGridCells* cells, const std::function<void()>& change);
     const TGridCells* Cells() const;
 
     int rowCount() const;      // rows below the header row

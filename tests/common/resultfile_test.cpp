@@ -62,6 +62,42 @@ TEST(Cp1251, RoundTrip)
     EXPECT_EQ(Cp1251ToUtf8(bytes), text);
 }
 
+// Every character the code page has is stored as its byte and read back as
+// itself; the others are not the code page's.
+TEST(Cp1251, CharactersItHas)
+{
+    int has = 0;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (!Cp1251HasChar(c))
+            continue;
+        ++has;
+        char utf8[4] = {};
+        if (c < 0x80) {
+            utf8[0] = char(c);
+        } else if (c < 0x800) {
+            utf8[0] = char(0xC0 | (c >> 6));
+            utf8[1] = char(0x80 | (c & 0x3F));
+        } else {
+            utf8[0] = char(0xE0 | (c >> 12));
+            utf8[1] = char(0x80 | ((c >> 6) & 0x3F));
+            utf8[2] = char(0x80 | (c & 0x3F));
+        }
+        const std::string bytes = Utf8ToCp1251(utf8);
+        ASSERT_EQ(bytes.size(), c == 0 ? 0u : 1u) << std::hex << uint32_t(c);
+        if (c != 0) {
+            EXPECT_TRUE(c == '?' || bytes != "?") << std::hex << uint32_t(c);
+            EXPECT_EQ(Cp1251ToUtf8(bytes), utf8) << std::hex << uint32_t(c);
+        }
+    }
+    EXPECT_EQ(has, 255);   // 0x98 stands for no character
+    const struct { char32_t c; bool has; } rows[] = {
+        {U'A', true}, {U'Ё', true}, {U'№', true}, {U'±', true}, {U'°', true}, {U'€', true}, {0xA0, true},
+        {U'∅', false}, {U'×', false}, {U'≤', false}, {U'Ø', false}, {0xFFFD, false}, {0x1F600, false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Cp1251HasChar(r.c), r.has) << std::hex << uint32_t(r.c);
+}
+
 TEST(Cp1251, StopsAtFieldSizeOrZero)
 {
     const char full[4] = {'\xC0', '\xC1', '\xC2', '\xC3'};   // no terminating zero

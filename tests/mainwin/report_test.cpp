@@ -77,6 +77,21 @@ TEST(Report, LoadingFindsAReportWrittenInAnotherCase)
     EXPECT_EQ(FindReportFile(d + "/A.DTM"), d + "/A.zTM");
 }
 
+// A field takes what the file keeps as it is: no zero byte (the text would
+// end there), and a line end only in the conclusion.
+TEST(Report, CharactersTheFieldsTake)
+{
+    const struct { char32_t c; bool line, memo; } rows[] = {
+        {U'a', true, true},   {U'Ж', true, true},   {U'№', true, true},  {U'\t', true, true},
+        {U'∅', false, false}, {U'×', false, false}, {0, false, false},
+        {U'\n', false, true}, {U'\r', false, true}, {0x2028, false, true}, {0x2029, false, true},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(ReportLineCharAllowed(r.c), r.line) << std::hex << uint32_t(r.c);
+        EXPECT_EQ(ReportMemoCharAllowed(r.c), r.memo) << std::hex << uint32_t(r.c);
+    }
+}
+
 TEST(Report, TextLayout)
 {
     const ReportCaptions c;

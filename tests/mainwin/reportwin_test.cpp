@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
@@ -608,4 +609,138 @@ TEST_F(MainWindowTest, WindowCloseWithoutEditsAsksNothing)
         EXPECT_FALSE(Exists(dataDir + "/b.zau"));
         DestroyForms();
     }
+}
+
+namespace {
+enum class Input { Typed, KeyClicks, Pasted };
+
+// Puts `text` into a report field the way the user would.
+void PutIn(QWidget* field, Input how, const QString& text)
+{
+    field->setFocus();
+    switch (how) {
+    case Input::Typed:
+        for (const uint c : text.toUcs4()) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                            QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+            QApplication::sendEvent(field, &press);
+        }
+        break;
+    case Input::KeyClicks:
+        QTest::keyClicks(field, text);
+        break;
+    case Input::Pasted:
+        QApplication::clipboard()->setText(text);
+        QTest::keySequence(field, QKeySequence::Paste);
+        break;
+    }
+}
+}   // namespace
+
+// What the fields take is what the report file stores: the characters code
+// page 1251 lacks are left out as they are typed or pasted, so the file holds
+// no "?" for them and the reopened tab shows what was typed.
+TEST_F(MainWindowTest, ReportFieldsTakeOnlyWhatTheFileStores)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    f->ResToolBtn->click();
+    QWidget* const fields[] = {f->ProtEdt, f->ObjEdt, f->DefEdt, f->ZaklMem};
+    const auto text = [&](int i) {
+        return i < 3 ? static_cast<QLineEdit*>(fields[i])->text() : f->ZaklMem->toPlainText();
+    };
+    const struct {
+        Input how;
+        const char* in;
+        const char* kept;        // in a one-line field
+        const char* keptInMemo;
+    } rows[] = {
+        {Input::Typed, "∅530", "530", "530"},
+        {Input::Typed, "≤5 мм", "5 мм", "5 мм"},
+        {Input::Typed, "№ 12 Ёлка ±0,5 °C", "№ 12 Ёлка ±0,5 °C", "№ 12 Ёлка ±0,5 °C"},
+        {Input::Typed, "Труба 😀", "Труба ", "Труба "},
+        {Input::KeyClicks, "2×3 Ø20 ½÷", "23 20 ", "23 20 "},
+        {Input::KeyClicks, "A-1 ±5 ° µ", "A-1 ±5 ° µ", "A-1 ±5 ° µ"},
+        {Input::Pasted, "∅530 × 2×3 ≤5", "530  23 5", "530  23 5"},
+        {Input::Pasted, "№ Ё ± ° € — «»", "№ Ё ± ° € — «»", "№ Ё ± ° € — «»"},
+        // A line end would split a one-line field's line in the file.
+        {Input::Pasted, "Годен\r\nБез замечаний∅", "ГоденБез замечаний", "Годен\nБез замечаний"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.in);
+        f->ClearReport();
+        const QString in = QString::fromUtf8(r.in);
+        for (QWidget* w : fields)
+            PutIn(w, r.how, in);
+        const QString kept = QString::fromUtf8(r.kept), memo = QString::fromUtf8(r.keptInMemo);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(text(i), i < 3 ? kept : memo) << fields[i]->objectName().toStdString();
+        ASSERT_TRUE(f->SaveReport(f->ShownFile()));
+        const std::string k = kept.toStdString();
+        std::string zakl = memo.toStdString();
+        for (size_t at = 0; (at = zakl.find('\n', at)) != std::string::npos; at += 2)
+            zakl.replace(at, 1, "\r\n");
+        EXPECT_EQ(Raw(dataDir + "/a.zau"), Utf8ToCp1251("Протокол №:" + k + "\r\nОбъект:" + k + "\r\nДефектоскопист:" +
+                                                        k + "\r\nЗаключение:" + zakl + "\r\n"));
+        // Reopened, the tab shows the same.
+        f->ClearReport();
+        f->LoadReport(f->ShownFile());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(text(i), i < 3 ? kept : memo) << fields[i]->objectName().toStdString();
+    }
+}
+
+// A refused character is no edit: it leaves the text, the cursor, the undo
+// history and the "modified" mark as they were; the limits count what is kept.
+TEST_F(MainWindowTest, RefusedCharacterIsNoEdit)
+{
+    TMainForm* f = Create();
+    Open(Auto("a.dau"));
+    f->ResToolBtn->click();
+    for (QLineEdit* e : {f->ProtEdt, f->ObjEdt, f->DefEdt}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        f->ClearReport();
+        e->setText("ab");
+        e->setCursorPosition(1);
+        for (Input how : {Input::Typed, Input::Pasted}) {
+            PutIn(e, how, "∅");
+            EXPECT_EQ(e->text(), "ab");
+            EXPECT_EQ(e->cursorPosition(), 1);
+            EXPECT_FALSE(f->ReportModified());
+        }
+        PutIn(e, Input::Pasted, "≤x∅y");
+        EXPECT_EQ(e->text(), "axyb");
+        EXPECT_EQ(e->cursorPosition(), 3);
+        EXPECT_TRUE(f->ReportModified());
+        e->undo();
+        EXPECT_EQ(e->text(), "ab");
+    }
+    ReportFields loaded;
+    loaded.zakl = {"ab"};
+    f->SetReportFields(loaded);
+    f->ZaklMem->moveCursor(QTextCursor::End);
+    for (Input how : {Input::Typed, Input::Pasted}) {
+        PutIn(f->ZaklMem, how, "∅");
+        EXPECT_EQ(f->ZaklMem->toPlainText(), "ab");
+        EXPECT_FALSE(f->ReportModified());
+    }
+    PutIn(f->ZaklMem, Input::Pasted, "≤x∅y");
+    EXPECT_EQ(f->ZaklMem->toPlainText(), "abxy");
+    EXPECT_EQ(f->ZaklMem->textCursor().position(), 4);
+    EXPECT_TRUE(f->ReportModified());
+    f->ZaklMem->undo();
+    EXPECT_EQ(f->ZaklMem->toPlainText(), "ab");
+
+    // Of a paste into a nearly full field, the refused characters take no room.
+    const struct { QLineEdit* edit; int limit; } lines[] = {{f->ProtEdt, 35}, {f->ObjEdt, 60}, {f->DefEdt, 60}};
+    for (const auto& l : lines) {
+        l.edit->setText(QString(l.limit - 2, 'a'));
+        l.edit->end(false);
+        PutIn(l.edit, Input::Pasted, "∅1∅2∅3");
+        EXPECT_EQ(l.edit->text(), QString(l.limit - 2, 'a') + "12") << l.edit->objectName().toStdString();
+    }
+    f->ZaklMem->setPlainText(QString(998, 'a'));
+    f->ZaklMem->moveCursor(QTextCursor::End);
+    PutIn(f->ZaklMem, Input::Pasted, "∅x∅y∅z");
+    EXPECT_EQ(f->ZaklMem->toPlainText(), QString(998, 'a') + "xy");
 }

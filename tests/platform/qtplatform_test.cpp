@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <clocale>
 #include <cstdlib>
@@ -68,6 +69,19 @@ TEST(QtTranslation, RussianFileIsFoundAndUsed)
     ASSERT_NE(own, nullptr);
     QCoreApplication::removeTranslator(own);
     delete own;
+}
+
+// Without the catalogue, our own texts stay out too: the dialogs speak
+// English throughout rather than a mix.
+TEST(QtTranslation, WithoutTheCatalogueNothingIsInstalled)
+{
+    const QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    EXPECT_EQ(InstallQtTranslation(QCoreApplication::instance(), empty.path()), nullptr);
+    EXPECT_EQ(QCoreApplication::instance()->findChildren<QTranslator*>().size(), 0);
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+              QString("Folder"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
 }
 
 // The separators come from Qt's locale data, whatever the C library's locale.

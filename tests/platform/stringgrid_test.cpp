@@ -54,6 +54,28 @@ TEST(StringGrid, TextsAreMadeForTheRowsOnScreenOnly)
     EXPECT_EQ(grid.Cells(), &cells);
 }
 
+// Cells refilled in place: the view sees the old rows until the change
+// runs, and the new ones once it has run.
+TEST(StringGrid, ChangedCellsAreChangedInsideTheReset)
+{
+    TStringGrid grid(100, 7);
+    TGridTexts cells(3, 7);
+    grid.ShowCells(&cells);
+    QAbstractItemModel* model = grid.model();
+    std::vector<std::string> seen;
+    QObject watching;
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &watching,
+                     [&] { seen.push_back("before " + std::to_string(model->rowCount())); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &watching,
+                     [&] { seen.push_back("after " + std::to_string(model->rowCount())); });
+    grid.ChangeCells(&cells, [&] {
+        seen.push_back("change");
+        cells = TGridTexts(6, 7);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"before 2", "change", "after 5"}));
+    EXPECT_EQ(grid.rowCount(), 5);
+}
+
 TEST(StringGrid, BlankAtFirstAndEmptyWithoutCells)
 {
     TStringGrid grid(100, 7);

@@ -154,6 +154,28 @@ TEST_F(ThickViewTest, ThresholdDialogAndTable)
     EXPECT_EQ(f->SGTab->rowCount(), 1);
 }
 
+// The table's cells are refilled in place: the grid's view learns of it
+// before they change (it still sees the old rows then) and after.
+TEST_F(ThickViewTest, TableIsRefilledInsideTheGridsReset)
+{
+    TMainForm* f = OpenWide(Dtm("t.dtm", 6, {{60, 60, 60, 60}, {60, 40, 60, 60}, {60, 60, 60, 60}, {30, 30, 30, 30}}));
+    QAbstractItemModel* model = f->SGTab->model();
+    std::vector<std::pair<int, int>> resets;   // rows before, rows after
+    QObject watching;
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, &watching,
+                     [&] { resets.push_back({model->rowCount(), -1}); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &watching, [&] { resets.back().second = model->rowCount(); });
+    OnDialog([](QWidget* w) {
+        auto* d = static_cast<TForm2*>(w);
+        d->PTolshEdt->setText("7,5");
+        d->Button1Click();
+    });
+    f->AShowPorogExecute();   // 1 row at or below 7.5 mm
+    f->AShowTable->trigger();
+    Open(Dtm("u.dtm", 2, {{60, 60, 60, 60}, {60, 60, 60, 60}}));
+    EXPECT_EQ(resets, (std::vector<std::pair<int, int>>{{3, 1}, {1, 3}, {3, 1}}));
+}
+
 TEST_F(ThickViewTest, DoubleClickAnywhereOnTheTableAsksForTheThreshold)
 {
     // One data row: most of the grid is empty space below it.

@@ -42,6 +42,13 @@ std::string CutLine(std::string& text)
 std::string DropFront(const std::string& s, size_t n) { return n >= s.size() ? "" : s.substr(n); }
 }   // namespace
 
+bool ReportLineCharAllowed(char32_t c) { return c != 0 && c != '\n' && c != '\r' && Cp1251HasChar(c); }
+
+bool ReportMemoCharAllowed(char32_t c)
+{
+    return c != 0 && (Cp1251HasChar(c) || c == 0x2028 || c == 0x2029);   // line and paragraph separators
+}
+
 std::string ReportFileName(const std::string& resultName)
 {
     const size_t dot = ExtensionStart(resultName);

@@ -20,6 +20,13 @@ struct ReportFields {
     std::vector<std::string> zakl;    // conclusion, one entry per memo line
 };
 
+// Characters a report field takes from the user: those the file stores as
+// they are, code page 1251 but for the zero byte (the text ends there). A
+// one-line field takes no line end (it would split the field's line); the
+// conclusion takes line ends of every kind, stored as line feeds.
+bool ReportLineCharAllowed(char32_t c);
+bool ReportMemoCharAllowed(char32_t c);
+
 // The report name of a result file: the first letter of its extension ("d" or
 // "D") becomes "z"; the folder is never changed. Empty when the name has none
 // of the extensions .dhn .dht .dau .dtm (all lower or all upper case).

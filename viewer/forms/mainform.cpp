@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <algorithm>
 #include <tuple>
 #include <cstdlib>
@@ -32,6 +31,7 @@
 #include "platform/qt/actionpictures.h"
 #include "platform/qt/filedialog.h"
 #include "platform/qt/labelsizing.h"
+#include "platform/qt/limitededit.h"
 #include "platform/qt/printer.h"
 #include "viewer/core/history.h"
 #include "viewer/core/palettes.h"
@@ -53,58 +53,6 @@ QString Q(const char* s) { return QString::fromUtf8(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 const char* const HintProperty = "hint";
-
-// An edit whose length limit holds for what the user types only: text the
-// program sets is kept whole, and of a longer insertion only what fits is taken.
-class TLimitedEdit : public QLineEdit {
-public:
-    TLimitedEdit(int limit, QWidget* parent);
-    // An event of the user's (key, mouse, input method, drop) is being handled.
-    bool UserInput() const { return depth_ > 0; }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        ++depth_;
-        const bool done = QLineEdit::event(e);
-        --depth_;
-        return done;
-    }
-
-private:
-    int depth_ = 0;
-};
-
-class TTypingLimit : public QValidator {
-public:
-    TTypingLimit(TLimitedEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit)
-    {
-        connect(edit, &QLineEdit::textChanged, this, [this] { length_ = int(edit_->text().size()); });
-    }
-    State validate(QString& input, int& pos) const override
-    {
-        const int allowed = std::max(limit_, length_);
-        const int excess = int(input.size()) - allowed;
-        if (edit_->UserInput() && excess > 0) {
-            const int from = std::max(0, pos - excess);
-            input.remove(from, pos - from);
-            pos = from;
-            if (input.size() > allowed)
-                input.truncate(allowed);
-        }
-        return Acceptable;
-    }
-
-private:
-    TLimitedEdit* edit_;
-    int limit_;
-    int length_ = 0;   // of the text before the change
-};
-
-TLimitedEdit::TLimitedEdit(int limit, QWidget* parent) : QLineEdit(parent)
-{
-    setValidator(new TTypingLimit(this, limit));
-}
 
 // The history box's edit field: Enter neither edits the text nor picks an
 // entry, so it switches nothing.
@@ -197,7 +145,7 @@ QFileDialog* TMainForm::OpenFile()
     openFile_->setNameFilters({Q("Ручной дефектоскоп (*.dhn *.DHN)"), Q("Ручной толщиномер (*.dht *.DHT)"),
                                Q("Дефектоскоп-автомат (*.dau *.DAU)"), Q("Толщиномер-автомат (*.dtm *.DTM)")});
     openFile_->setSizeGripEnabled(true);
-    SetReadableSize(openFile_);
+    SetUpFileDialog(openFile_);
     return openFile_;
 }
 
@@ -643,7 +591,7 @@ void TMainForm::BuildReportTab()
         l->move(x, y);
     };
     const auto edit = [&](QLineEdit*& e, const char* name, int length, int y) {
-        e = new TLimitedEdit(length, page);
+        e = new TLimitedEdit(length, page, ReportLineCharAllowed);
         e->setObjectName(name);
         e->setGeometry(107, y, 300, 21);
         connect(e, &QLineEdit::textEdited, this, [this] { reportModified_ = true; });
@@ -656,7 +604,7 @@ void TMainForm::BuildReportTab()
     label(DefLb, "DefLb", captions.def, 10, 72);
     edit(DefEdt, "DefEdt", 60, 68);
     label(ZaklLb, "ZaklLb", captions.zakl, 420, 8);
-    ZaklMem = new QPlainTextEdit(page);
+    ZaklMem = new TFilteredMemo(ReportMemoCharAllowed, page);
     ZaklMem->setObjectName("ZaklMem");
     ZaklMem->setGeometry(500, 6, 366, 89);
     ZaklMem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -293,7 +293,7 @@ private:
 
     // The thickness view: data rows of the open file, the table into SGTab.
     TThickData ThickData() const;
-    void ShowTableGrid();
+    void FillTableGrid(const std::function<void()>& fill);
     void BuildThicknessChart();
     // The thickness branch of the print command: the chart page or the table pages.
     void PrintThickness();

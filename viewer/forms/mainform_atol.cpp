@@ -114,11 +114,12 @@ void TMainForm::ApplyColorsToChart(const ChartColorSet& colors)
 TThickData TMainForm::ThickData() const { return ThickDataOf(DataBuffer, DataBufferSize, AutoThickHeader); }
 
 // SGTab shows tableGrid_: its row 0 in the fixed header, the rest below;
-// the texts are made for the rows on screen only.
-void TMainForm::ShowTableGrid()
+// the texts are made for the rows on screen only. `fill` fills tableGrid_
+// anew while SGTab knows it is being changed.
+void TMainForm::FillTableGrid(const std::function<void()>& fill)
 {
+    SGTab->ChangeCells(&tableGrid_, fill);
     SGTab->SetFixedColor(tableGrid_.FixedColor);
-    SGTab->ShowCells(&tableGrid_);
     SGTab->horizontalHeader()->show();
 }
 
@@ -153,8 +154,7 @@ void TMainForm::ShowAtolDat()
     for (QAction* a : {HDN2, HDN3, HDN1})
         a->setVisible(false);
     // A failed data read leaves no block: the table and chart show no rows.
-    ThicknessRange = FillThicknessTable(tableGrid_, ThickData());
-    ShowTableGrid();
+    FillTableGrid([this] { ThicknessRange = FillThicknessTable(tableGrid_, ThickData()); });
     ThresholdThickness = h.Thickness;
     FullRowCount = uint16_t(tableGrid_.RowCount() - 1);
 
@@ -197,8 +197,7 @@ void TMainForm::AShowTableExecute()
         AShowTable->setChecked(false);
         return;
     }
-    ThicknessRange = FillThicknessTable(tableGrid_, ThickData());
-    ShowTableGrid();
+    FillTableGrid([this] { ThicknessRange = FillThicknessTable(tableGrid_, ThickData()); });
     ThresholdThickness = AutoThickHeader.Thickness;
     ScrollBox1->hide();
     AutoChrt->hide();
@@ -303,8 +302,7 @@ void TMainForm::AShowPorogExecute()
         return;
     const TThickData rows = ThickData();
     const std::vector<uint16_t> list = FindRowsBelowThreshold(FullRowCount, ThresholdThickness, rows);
-    FillThresholdTable(tableGrid_, list, rows);
-    ShowTableGrid();
+    FillTableGrid([&] { FillThresholdTable(tableGrid_, list, rows); });
 }
 
 // ---------------------------------------------------------------- chart events

@@ -88,7 +88,7 @@ QFileDialog* TViewForm::SaveDlg()
     saveDlg_->setNameFilter(Q("Текстовый файл (*.txt)"));
     // The window asks itself, so that every way of choosing a name is asked.
     saveDlg_->setOption(QFileDialog::DontConfirmOverwrite, true);
-    SetReadableSize(saveDlg_);
+    SetUpFileDialog(saveDlg_);
     return saveDlg_;
 }
 
