@@ -1,9 +1,14 @@
-// Writes the seed corpus of the reader's fuzz target: valid files of every
-// form and a few broken ones, small enough for the fuzz run's length limit.
+// Writes the seed corpora, small enough for the fuzz run's length limit:
+// into FOLDER/files valid result files of every form and a few broken ones,
+// for the reader and the writers; into FOLDER/sessions whole scripted
+// instrument sessions, for the protocol.
+#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "fuzz/sessionseeds.h"
 #include "support/fixtures/resultfixtures.h"
 
 int main(int argc, char** argv)
@@ -12,7 +17,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_seeds FOLDER\n");
         return 2;
     }
-    const std::string dir = argv[1];
+    const std::string dir = std::string(argv[1]) + "/files", sessionDir = std::string(argv[1]) + "/sessions";
+    if ((mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) || (mkdir(sessionDir.c_str(), 0777) != 0 && errno != EEXIST)) {
+        std::perror(argv[1]);
+        return 1;
+    }
     std::vector<std::pair<std::string, Bytes>> seeds;
 
     auto hand = [&](const std::string& name, HandFileSpec desc) { seeds.emplace_back(name, BuildHandFile(desc)); };
@@ -95,6 +104,11 @@ int main(int argc, char** argv)
     for (const auto& s : seeds)
         if (WriteFixture(dir, s.first, s.second).empty())
             ++failed;
-    std::printf("%zu seeds written to %s\n", seeds.size() - failed, dir.c_str());
+    const std::vector<SessionSeed> sessions = SessionSeeds();
+    for (const SessionSeed& s : sessions)
+        if (WriteFixture(sessionDir, s.name, s.script).empty())
+            ++failed;
+    std::printf("%zu seeds written to %s, %zu to %s\n", seeds.size(), dir.c_str(), sessions.size(),
+                sessionDir.c_str());
     return failed ? 1 : 0;
 }

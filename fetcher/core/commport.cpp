@@ -165,6 +165,28 @@ bool TCommPort::Ping()
     return WriteByte(CmdPing) && ReadBytes(&reply, 1) == 0 && reply == 0x00;
 }
 
+bool TCommPort::BytesFollow(uint32_t byteTimes)
+{
+    if (Handle == INVALID_HANDLE_VALUE || LineLost)
+        return false;
+    DWORD errors = 0;
+    COMSTAT stat;
+    if (!ClearCommError(Handle, &errors, &stat)) {
+        NoteFailure();
+        return false;
+    }
+    if (stat.cbInQue > 0)
+        return true;
+    if (byteTimes == 0 || BaudRate == 0)
+        return false;
+    // 10 bits a byte on the line.
+    const uint64_t us = (uint64_t(byteTimes) * 10u * 1000000u + BaudRate - 1) / BaudRate;
+    if (WaitCommInputUs(Handle, DWORD(us)))
+        return true;
+    NoteFailure();
+    return false;
+}
+
 bool TCommPort::Purge()
 {
     if (Handle == INVALID_HANDLE_VALUE || LineLost)

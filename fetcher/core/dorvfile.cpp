@@ -161,6 +161,7 @@ uint32_t CDorvFile::ReadData(void* destination, uint32_t capacity)
     auto* dst = static_cast<uint8_t*>(destination);
     uint32_t total = 0;
     uint8_t n = 0;
+    bool whole = false;
     do {
         if (!Exchange(CmdBlockLength, &n))
             break;
@@ -174,8 +175,19 @@ uint32_t CDorvFile::ReadData(void* destination, uint32_t capacity)
         total += Link.LastRead();
         if (r != 0)
             break;
+        // Nothing may come between a block and the next command: a byte
+        // there means the block was longer than announced, and what was
+        // stored is shifted. Between blocks only what is queued is looked
+        // at (a later block is shifted too, and so caught after the last);
+        // after the last block the line is watched for a few byte times.
+        if (Link.BytesFollow(n == 0xFF ? 0 : StrayWindowBytes)) {
+            Link.MarkUnsettled();
+            return capacity + 1;
+        }
+        whole = n != 0xFF;
     } while (n == 0xFF);
-    return total;
+    // A body cut short never counts as whole, whatever its total.
+    return whole || total != capacity ? total : capacity + 1;
 }
 
 int CDorvFile::CloseFile()

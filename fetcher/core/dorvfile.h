@@ -53,8 +53,14 @@ public:
     bool GetFileCount(uint8_t kind, uint16_t* count);
     bool OpenFile(uint8_t kind, uint16_t index, uint8_t mode);
     // Bytes received; never stores beyond capacity. A total that differs
-    // from the body length means the body did not arrive whole.
+    // from the body length means the body did not arrive whole: more than
+    // capacity when it came longer than the blocks announced, or when a
+    // byte followed its last block.
     uint32_t ReadData(void* destination, uint32_t capacity);
+    // How long the line must stay quiet after the last block of a body, in
+    // byte times: the byte itself and the four that a UART's receive FIFO
+    // may hold it before handing it on.
+    static constexpr uint32_t StrayWindowBytes = 5;
     // 0 closed, the instrument's non-zero status, or -1.
     int CloseFile();
 

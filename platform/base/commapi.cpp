@@ -19,6 +19,7 @@
 namespace {
 thread_local DWORD g_lastError = 0;
 DWORD g_tickOffset = 0;
+bool g_tickVirtual = false;
 
 // What is kept of each open port: its time-outs, and whether the open
 // switched the driver's low-latency flag on (to be switched back at close).
@@ -549,6 +550,40 @@ bool WaitCommInput(HANDLE handle, DWORD ms)
     }
 }
 
+bool WaitCommInputUs(HANDLE handle, DWORD us)
+{
+    if (IsLost(handle))
+        return LoseLine(handle);
+    g_lastError = ERROR_SUCCESS;
+    if (CommTransport* t = TransportOf(handle)) {
+        const bool queued = t->Wait(1, us / 1000 + (us % 1000 != 0));
+        if (!queued && t->LineLost())
+            return LoseLine(handle);
+        return queued;
+    }
+    pollfd p {handle, POLLIN, 0};
+    timespec left {time_t(us / 1000000u), long(us % 1000000u) * 1000L};
+    timespec start {};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        const int r = ppoll(&p, 1, &left, nullptr);
+        if (r > 0 && (p.revents & HangUpEvents))
+            return LoseLine(handle);
+        if (r > 0)
+            return (p.revents & POLLIN) != 0;
+        if (r == 0 || errno != EINTR)
+            return false;
+        // Interrupted: what is left of the wait.
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const int64_t spent = int64_t(now.tv_sec - start.tv_sec) * 1000000 + (now.tv_nsec - start.tv_nsec) / 1000;
+        if (spent >= int64_t(us))
+            return false;
+        const int64_t rest = int64_t(us) - spent;
+        left = timespec {time_t(rest / 1000000), long(rest % 1000000) * 1000L};
+    }
+}
+
 void RegisterCommTransport(const std::string& name, CommTransport* transport)
 {
     std::lock_guard<std::mutex> lock(Timeouts().lock);
@@ -571,6 +606,8 @@ void SetLastError(DWORD code) { g_lastError = code; }
 
 DWORD GetTickCount()
 {
+    if (g_tickVirtual)
+        return g_tickOffset;
     timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     const uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
@@ -578,3 +615,5 @@ DWORD GetTickCount()
 }
 
 void SetTickCountOffset(DWORD offset) { g_tickOffset = offset; }
+
+void SetTickCountVirtual(bool on) { g_tickVirtual = on; }

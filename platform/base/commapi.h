@@ -94,6 +94,9 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
 // byte is there. Takes no processor while it waits. False with the last
 // error ERROR_DEVICE_NOT_CONNECTED when the line is gone, else with 0.
 bool WaitCommInput(HANDLE handle, DWORD ms);
+// The same to the microsecond, for waits of a few byte times; a port in
+// memory waits whole milliseconds.
+bool WaitCommInputUs(HANDLE handle, DWORD us);
 void Sleep(DWORD ms);
 
 // A port that is no device: a peer of the program's own, in memory, opened
@@ -126,3 +129,7 @@ void SetLastError(DWORD code);
 DWORD GetTickCount();
 // Tests: shift the counter so that a wrap can be placed where wanted.
 void SetTickCountOffset(DWORD offset);
+// Tests and fuzzing, with ports in memory only: the counter is the offset
+// alone, so that it moves only when their waits move it on and a run
+// replays the same.
+void SetTickCountVirtual(bool on);

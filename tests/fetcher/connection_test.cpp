@@ -125,47 +125,64 @@ TEST_F(ConnectionTest, FailuresOfTheSearch)
     }
 }
 
+namespace {
+// A port file of the given mode that the searching user may not open: the
+// user's own, or (run as root) one of another owner. The box must say why.
+struct DeniedPortRow {
+    mode_t mode;
+    bool ownedByUser;
+    bool namesGroup;
+};
+
+void ExpectDeniedPortNamed(TInstrumentConnection& link, RecordingMessages& messages, const DeniedPortRow& r)
+{
+    char name[] = "/tmp/ttyXXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(chmod(name, r.mode), 0);
+    // Run as root, the user is "nobody" (see AsUnprivilegedUser); else the
+    // file is the user's already.
+    if (r.ownedByUser && geteuid() == 0) {
+        ASSERT_EQ(chown(name, 65534, gid_t(-1)), 0);
+    }
+    SimPorts map({name});
+    messages.Clear();
+    {
+        // Root may open anything: another user searches.
+        AsUnprivilegedUser user;
+        link.FindDevice();
+    }
+    struct stat st {};
+    stat(name, &st);
+    const group* g = getgrgid(st.st_gid);
+    const std::string advice = r.namesGroup ? std::string("пользователь должен входить в группу ") + (g ? g->gr_name : "")
+                                            : std::string("права доступа устройства не позволяют его открыть");
+    unlink(name);
+    ASSERT_EQ(messages.shown.size(), 1u) << r.mode;
+    EXPECT_EQ(messages.shown[0].text,
+              std::string("Проверьте соединение с портом \nНет доступа к порту COM1 (") + name + "): " + advice)
+        << r.mode;
+    EXPECT_EQ(link.DeniedPorts.size(), 1u);
+}
+}   // namespace
+
 TEST_F(ConnectionTest, PortWithoutPermissionIsNamed)
 {
-    // The group is named only where joining it would let the user in: not
-    // to the owner, who is held to the owner's bits.
-    struct Row {
-        mode_t mode;
-        bool ownedByUser;
-        bool namesGroup;
-    } rows[] = {{0600, false, false}, {0640, false, false}, {0660, false, true},
-                {0670, false, true},  {0060, true, false},  {0066, true, false}};
-    for (const Row& r : rows) {
-        char name[] = "/tmp/ttyXXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        ASSERT_EQ(chmod(name, r.mode), 0);
-        // Run as root, the user is "nobody" (see AsUnprivilegedUser); else
-        // the file is the user's already.
-        if (r.ownedByUser && geteuid() == 0) {
-            ASSERT_EQ(chown(name, 65534, gid_t(-1)), 0);
-        }
-        SimPorts map({name});
-        messages.Clear();
-        {
-            // Root may open anything: another user searches.
-            AsUnprivilegedUser user;
-            link.FindDevice();
-        }
-        struct stat st {};
-        stat(name, &st);
-        const group* g = getgrgid(st.st_gid);
-        const std::string advice =
-            r.namesGroup ? std::string("пользователь должен входить в группу ") + (g ? g->gr_name : "")
-                         : std::string("права доступа устройства не позволяют его открыть");
-        unlink(name);
-        ASSERT_EQ(messages.shown.size(), 1u) << r.mode;
-        EXPECT_EQ(messages.shown[0].text, std::string("Проверьте соединение с портом \nНет доступа к порту COM1 (") +
-                                              name + "): " + advice)
-            << r.mode;
-        EXPECT_EQ(link.DeniedPorts.size(), 1u);
-    }
+    // The owner is held to the owner's bits: no group is named to them.
+    const DeniedPortRow rows[] = {{0060, true, false}, {0066, true, false}};
+    for (const DeniedPortRow& r : rows)
+        ExpectDeniedPortNamed(link, messages, r);
+}
+
+TEST_F(ConnectionTest, PortOfAnotherOwnerWithoutPermissionIsNamed)
+{
+    // The group is named only where joining it would let the user in.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs a port file of another owner than the user, which only root can make";
+    const DeniedPortRow rows[] = {{0600, false, false}, {0640, false, false}, {0660, false, true}, {0670, false, true}};
+    for (const DeniedPortRow& r : rows)
+        ExpectDeniedPortNamed(link, messages, r);
 }
 
 TEST_F(ConnectionTest, SecondClickOnlyRefreshesTheCounts)

@@ -68,6 +68,12 @@ struct LineFaultTest : ::testing::TestWithParam<SimLine>, SimDownload {
                    ? BuildHandFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234)
                    : BuildAutoFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234);
     }
+    // These files of the kind are in the folder, each as the writer makes it.
+    void ExpectSavedAmong(uint8_t kind, const std::vector<unsigned>& indices)
+    {
+        for (unsigned i : indices)
+            EXPECT_EQ(ReadFileBytes(PathOf(kind, i)), Expected(kind, i)) << int(kind) << " " << i;
+    }
     // The folder holds exactly these files of the kind, each as the writer makes it.
     void ExpectSaved(uint8_t kind, const std::vector<unsigned>& indices)
     {
@@ -110,10 +116,12 @@ TEST_P(LineFaultTest, HangUpEndsTheRunAtOnceWithTheProcessorIdle)
                                          "Файл  № 6 пропущен", "Ошибка при перекачке файлов", "Сохранено 2 файлов"}));
     EXPECT_EQ(view.closed, 1);
     ExpectSaved(DevHandFlaw, {0, 1});
-    // Nothing waited for a line that has gone: no time-out, no settling.
+    // Nothing waited for a line that has gone: no time-out, no settling;
+    // only the quiet after the last block of each file saved (a whole
+    // millisecond in memory).
     EXPECT_LT(cpu, 1.0);
     EXPECT_LT(wall, 3.0);
-    EXPECT_EQ(sim.WaitedMs(), 0u);
+    EXPECT_EQ(sim.WaitedMs(), GetParam() == SimLine::Memory ? 2u : 0u);
     // Nothing more went out after the byte that met the hang-up.
     EXPECT_EQ(sim.Received().size(), size_t(14 + 16 + 12));
 }
@@ -211,6 +219,94 @@ TEST_P(LineFaultTest, LateRegisterEchoDuringTheCountsPutsTheTypeBack)
         for (unsigned i = 0; i < n; ++i)
             EXPECT_EQ(ReadFileBytes(PathOf(kind, i)), Expected(kind, i)) << int(kind) << " " << i;
     EXPECT_EQ(dir.Names().size(), 7u);
+}
+
+TEST_P(LineFaultTest, BodyLongerThanAnnouncedIsNeverSaved)
+{
+    // Each row spoils file 1 of a kind, between two clean ones: a stray byte
+    // in a body block, or noise after a block's length reply. Blocks count
+    // from 0; the bodies are of 1, 2 and 3 blocks.
+    AutoBody thick;
+    thick.length = 140;   // 96 + 8 x 70 bytes and a trailer word: 256 + 256 + 146
+    struct Row {
+        const char* name;
+        uint8_t kind;
+        std::vector<uint8_t> body;
+        int strayBlock, strayOffset;
+        int floodBlock;
+        size_t floodBytes;
+    } rows[] = {
+        {"manual, one block", DevHandFlaw, HandBody().Make(193), 0, -1, -1, 0},
+        {"manual, first of two blocks", DevHandFlaw, HandBody().Make(316), 0, -1, -1, 0},
+        {"manual, last of two blocks", DevHandFlaw, HandBody().Make(316), 1, -1, -1, 0},
+        {"manual, middle of three blocks", DevHandThick, HandBody().Make(700), 1, -1, -1, 0},
+        {"manual, first byte of the last block", DevHandThick, HandBody().Make(700), 2, 0, -1, 0},
+        {"manual, after the first block: the next length is shifted", DevHandFlaw, HandBody().Make(316), 0, 256, -1,
+         0},
+        {"flaw detector, first of two blocks", DevAutoFlaw, AutoBody().Make(DevAutoFlaw, 280), 0, -1, -1, 0},
+        {"thickness gauge, last of three blocks", DevAutoThick, thick.Make(DevAutoThick, 658), 2, -1, -1, 0},
+        {"thickness gauge, last byte of the middle block", DevAutoThick, thick.Make(DevAutoThick, 658), 1, 255, -1,
+         0},
+        {"manual, flood after the first length", DevHandFlaw, HandBody().Make(316), -1, -1, 0, 600},
+        {"flaw detector, flood after the last length", DevAutoFlaw, AutoBody().Make(DevAutoFlaw, 280), -1, -1, 1, 40},
+        {"thickness gauge, one byte after the first length", DevAutoThick, thick.Make(DevAutoThick, 658), -1, -1, 0,
+         1},
+    };
+    for (uint8_t kind : {DevHandFlaw, DevHandThick, DevAutoFlaw, DevAutoThick})
+        for (int i = 0; i < 3; ++i)
+            sim.AddFile(kind, kind == DevHandFlaw || kind == DevHandThick ? HandBody().Make(Lengths[i]) : thick.Make(kind, 658),
+                        [&](SimFile& f) { f.day = uint8_t(i + 1); });
+    Connect();
+    int skipped = 0;
+    for (const Row& r : rows) {
+        for (const std::string& n : dir.Names())
+            unlink((dir.Path() + "/" + n).c_str());
+        sim.ChangeFile(r.kind, 1, [&](SimFile& f) {
+            f.body = r.body;
+            f.strayBlock = r.strayBlock;
+            f.strayOffset = r.strayOffset;
+            f.floodBlock = r.floodBlock;
+            f.floodBytes = r.floodBytes;
+        });
+        const std::string earlier = PathOf(r.kind, 1);
+        ASSERT_TRUE(WriteFileBytes(earlier, Bytes {'o', 'l', 'd'}));
+        messages.Clear();
+        sim.ClearLog();
+        view.ticked = {r.kind};
+        DownloadClick(link, view);
+
+        // The skip as for a body that could not be read, counted towards the
+        // limit over all the rows.
+        std::vector<std::string> texts;
+        if (r.kind == DevAutoFlaw || r.kind == DevAutoThick)
+            texts.push_back(Pulkres::_errlength);
+        texts.push_back("Файл  № 1 пропущен");
+        if (++skipped > 4)
+            texts.push_back(Pulkres::_filerror);
+        texts.push_back("Сохранено 2 файлов");
+        EXPECT_EQ(messages.Texts(), texts) << r.name;
+        EXPECT_EQ(ErrorCount, skipped) << r.name;
+        EXPECT_EQ(ReadFileBytes(earlier), (Bytes {'o', 'l', 'd'})) << r.name;
+        for (unsigned i : {0u, 2u})
+            EXPECT_EQ(ReadFileBytes(PathOf(r.kind, i)), Expected(r.kind, i)) << r.name << ", file " << i;
+        EXPECT_EQ(dir.Names().size(), 3u) << r.name;
+        // No retry: one read start for each file.
+        const std::vector<uint8_t> rx = sim.Received();
+        EXPECT_EQ(std::count(rx.begin(), rx.end(), RegReadStart), 3) << r.name;
+
+        sim.ChangeFile(r.kind, 1, [&](SimFile& f) { f.strayBlock = f.floodBlock = -1; });
+    }
+    // The same files without the noise come whole, and the skips stay counted.
+    messages.Clear();
+    view.ticked = {DevHandFlaw, DevHandThick, DevAutoFlaw, DevAutoThick};
+    for (const std::string& n : dir.Names())
+        unlink((dir.Path() + "/" + n).c_str());
+    DownloadClick(link, view);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Сохранено 12 файлов"});
+    for (uint8_t kind : {DevHandFlaw, DevHandThick, DevAutoFlaw, DevAutoThick})
+        ExpectSavedAmong(kind, {0, 1, 2});
+    EXPECT_EQ(dir.Names().size(), 12u);
+    EXPECT_EQ(ErrorCount, skipped);
 }
 
 TEST_P(LineFaultTest, FileSizeLimitIsAFullDisk)

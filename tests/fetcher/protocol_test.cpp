@@ -231,6 +231,24 @@ TEST_F(ProtocolTest, AfterAFullBlockAnotherIsAlwaysAskedFor)
     EXPECT_EQ(std::count(r.begin(), r.end(), uint8_t(0x26)), 2);
 }
 
+TEST_F(ProtocolTest, BodyCutShortAfterAFullBlockIsNotWhole)
+{
+    // The length of the block after a full one never comes: the 256 bytes
+    // stored fill the buffer but are not a body.
+    sim.AddFile(1, Body(300), [&](SimFile& f) { f.bodyLengthField = 256; });
+    SimFaults f;
+    f.slowCommand = 0x26;
+    f.slowSkip = 1;
+    f.slowMs = dev.Link.Timeout + 100;
+    f.slowTimes = 1;
+    sim.SetFaults(f);
+    ASSERT_TRUE(dev.OpenFile(1, 0, 1));
+    std::vector<uint8_t> body(256);
+    EXPECT_NE(dev.ReadData(body.data(), 256), 256u);
+    const std::vector<uint8_t> sent = Body(300);
+    EXPECT_EQ(body, std::vector<uint8_t>(sent.begin(), sent.begin() + 256));
+}
+
 TEST_F(ProtocolTest, StaleByteIsDiscardedBeforeTheNextCommand)
 {
     sim.AddFile(1, Body(5), [&](SimFile& f) { f.staleAfterClose = true; });

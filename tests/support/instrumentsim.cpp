@@ -1,5 +1,6 @@
 #include "instrumentsim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -150,6 +151,7 @@ InstrumentSim::InstrumentSim(SimLine line) : line_(line)
         path_ = "sim-memory-" + std::to_string(++serial);
         memory_ = std::make_unique<MemoryPort>(*this);
         SetTickCountOffset(0);
+        SetTickCountVirtual(true);
         RegisterCommTransport(path_, memory_.get());
         return;
     }
@@ -171,6 +173,7 @@ InstrumentSim::~InstrumentSim()
 {
     if (memory_) {
         RegisterCommTransport(path_, nullptr);
+        SetTickCountVirtual(false);
         SetTickCountOffset(0);
         return;
     }
@@ -350,7 +353,7 @@ InstrumentSim::Answer InstrumentSim::Take(uint8_t b)
             case 0x82: indexHi_ = b; break;
             case 0x83:
                 if (b == 0xFF)
-                    bodyOffset_ = 0;
+                    bodyOffset_ = 0, blockIndex_ = 0;
                 break;
             }
             pendingRegister_ = -1;
@@ -391,6 +394,15 @@ InstrumentSim::Answer InstrumentSim::Take(uint8_t b)
                     pendingBlock_.resize(pendingBlock_.size() > file->shortBy ? pendingBlock_.size() - file->shortBy
                                                                               : 0);
                 answer(n);
+                if (file && file->strayBlock == blockIndex_) {
+                    const size_t at = file->strayOffset < 0 ? pendingBlock_.size() / 2
+                                                            : std::min(size_t(file->strayOffset), pendingBlock_.size());
+                    pendingBlock_.insert(pendingBlock_.begin() + std::ptrdiff_t(at), file->strayByte);
+                }
+                if (file && file->floodBlock == blockIndex_)
+                    for (size_t i = 0; i < file->floodBytes; ++i)
+                        answer(uint8_t(0x30 + i % 64));
+                ++blockIndex_;
                 break;
             }
             case 0x27:

@@ -23,6 +23,14 @@ struct SimFile {
     bool dirLengthZero = false;    // announce a directory block of 0
     uint32_t shortBy = 0;          // the last body block sends this many bytes fewer
     bool staleAfterClose = false;  // one extra byte after the close reply
+    // Line noise in the body, block 0 the first: one stray byte inside a
+    // block (at strayOffset, -1: its middle, past its end: after it), and
+    // floodBytes bytes after the length reply of a block.
+    int strayBlock = -1;
+    int strayOffset = -1;
+    uint8_t strayByte = 0xA5;
+    int floodBlock = -1;
+    size_t floodBytes = 0;
 
     std::vector<uint8_t> DirBlock() const;
 };
@@ -44,9 +52,9 @@ struct SimFaults {
 
 // Terminal: a pseudo-terminal served by a thread, at the speed of the
 // machine or paced (SetBaud). Memory: a port in memory opened by its name,
-// answered within the host's calls; its waits move the clock of
-// GetTickCount on instead of sleeping, and a late reply lands when that
-// clock reaches it.
+// answered within the host's calls; GetTickCount is its own clock, which
+// only its waits move on (instead of sleeping), and a late reply lands when
+// that clock reaches it.
 enum class SimLine { Terminal, Memory };
 
 class InstrumentSim {
@@ -128,6 +136,7 @@ private:
     int pendingRegister_ = -1;
     std::vector<uint8_t> pendingBlock_;
     size_t bodyOffset_ = 0;
+    int blockIndex_ = 0;   // body blocks announced since the read start
     std::vector<uint8_t> received_, sent_;
     uint64_t sentCount_ = 0;
     uint64_t earlyBytes_ = 0;
