@@ -525,38 +525,15 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
     return 1;
 }
 
-bool WaitCommInput(HANDLE handle, DWORD ms)
+namespace {
+// Until a byte is queued or `us` microseconds have passed.
+bool WaitInput(HANDLE handle, uint64_t us)
 {
     if (IsLost(handle))
         return LoseLine(handle);
     g_lastError = ERROR_SUCCESS;
     if (CommTransport* t = TransportOf(handle)) {
-        const bool queued = t->Wait(1, ms);
-        if (!queued && t->LineLost())
-            return LoseLine(handle);
-        return queued;
-    }
-    pollfd p {handle, POLLIN, 0};
-    const DWORD start = GetTickCount();
-    for (;;) {
-        const int left = Remaining(start, ms);
-        const int r = poll(&p, 1, ms == 0 ? 0 : left);
-        if (r > 0 && (p.revents & HangUpEvents))
-            return LoseLine(handle);
-        if (r > 0)
-            return (p.revents & POLLIN) != 0;
-        if (r == 0 || errno != EINTR)
-            return false;
-    }
-}
-
-bool WaitCommInputUs(HANDLE handle, DWORD us)
-{
-    if (IsLost(handle))
-        return LoseLine(handle);
-    g_lastError = ERROR_SUCCESS;
-    if (CommTransport* t = TransportOf(handle)) {
-        const bool queued = t->Wait(1, us / 1000 + (us % 1000 != 0));
+        const bool queued = t->Wait(1, DWORD((us + 999) / 1000));
         if (!queued && t->LineLost())
             return LoseLine(handle);
         return queued;
@@ -583,6 +560,11 @@ bool WaitCommInputUs(HANDLE handle, DWORD us)
         left = timespec {time_t(rest / 1000000), long(rest % 1000000) * 1000L};
     }
 }
+}   // namespace
+
+bool WaitCommInput(HANDLE handle, DWORD ms) { return WaitInput(handle, uint64_t(ms) * 1000u); }
+
+bool WaitCommInputUs(HANDLE handle, DWORD us) { return WaitInput(handle, us); }
 
 void RegisterCommTransport(const std::string& name, CommTransport* transport)
 {
