@@ -62,7 +62,9 @@ void SetReadableSize(QFileDialog* dialog)
 
 QString FileSizeText(qint64 bytes)
 {
-    return QLocale(QLocale::Russian, QLocale::Russia).formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
+    // Asked for every size cell painted: the locale is made once.
+    static const QLocale russian(QLocale::Russian, QLocale::Russia);
+    return russian.formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
 }
 
 void SetUpFileDialog(QFileDialog* dialog)

@@ -60,6 +60,42 @@ void EndUndoStep(QLineEdit* edit)
     edit->setCursorPosition(at > 0 ? at - 1 : at + 1);
     edit->setCursorPosition(at);
 }
+
+// A key whose text holds refused characters: accepted, and handed to `pass`
+// with the rest of its text, if any is left. False when nothing is refused
+// (the key goes its usual way).
+template <class Pass>
+bool PassKeptKey(QKeyEvent* key, TCharRule allowed, Pass pass)
+{
+    const QString kept = KeptChars(key->text(), allowed, true);
+    if (kept == key->text())
+        return false;
+    key->accept();
+    if (kept.isEmpty())
+        return true;
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), kept, key->isAutoRepeat(), key->count());
+    pass(&copy);
+    key->setAccepted(copy.isAccepted());
+    return true;
+}
+
+// The same for an input method's commit: what is refused whole, with nothing
+// else in the event, is accepted and goes nowhere.
+template <class Pass>
+bool PassKeptInput(QInputMethodEvent* im, TCharRule allowed, Pass pass)
+{
+    const QString kept = KeptChars(im->commitString(), allowed);
+    if (kept == im->commitString())
+        return false;
+    if (kept.isEmpty() && im->preeditString().isEmpty() && im->replacementLength() == 0) {
+        im->accept();
+        return true;
+    }
+    QInputMethodEvent copy(im->preeditString(), im->attributes());
+    copy.setCommitString(kept, im->replacementStart(), im->replacementLength());
+    pass(&copy);
+    return true;
+}
 }   // namespace
 
 TLimitedEdit::TLimitedEdit(int limit, QWidget* parent, TCharRule allowed) : QLineEdit(parent), allowed_(allowed)
@@ -92,34 +128,13 @@ bool TLimitedEdit::FilterInput(QEvent* e, bool* handled)
             *handled = true;
             return true;
         }
-        const QString kept = KeptChars(key->text(), allowed_, true);
-        if (kept == key->text())
-            return false;
-        if (kept.isEmpty()) {
-            key->accept();
-            *handled = true;
-            return true;
-        }
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), kept, key->isAutoRepeat(), key->count());
-        *handled = QLineEdit::event(&copy);
-        key->setAccepted(copy.isAccepted());
-        return true;
-    }
-    case QEvent::InputMethod: {
-        auto* im = static_cast<QInputMethodEvent*>(e);
-        const QString kept = KeptChars(im->commitString(), allowed_);
-        if (kept == im->commitString())
-            return false;
         *handled = true;
-        if (kept.isEmpty() && im->preeditString().isEmpty() && im->replacementLength() == 0) {
-            im->accept();
-            return true;
-        }
-        QInputMethodEvent copy(im->preeditString(), im->attributes());
-        copy.setCommitString(kept, im->replacementStart(), im->replacementLength());
-        *handled = QLineEdit::event(&copy);
-        return true;
+        return PassKeptKey(key, allowed_, [&](QKeyEvent* kept) { *handled = QLineEdit::event(kept); });
     }
+    case QEvent::InputMethod:
+        *handled = true;
+        return PassKeptInput(static_cast<QInputMethodEvent*>(e), allowed_,
+                             [&](QInputMethodEvent* kept) { *handled = QLineEdit::event(kept); });
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(e);
         const QMimeData* data = drop->mimeData();
@@ -196,33 +211,14 @@ TFilteredMemo::TFilteredMemo(TCharRule allowed, QWidget* parent) : QPlainTextEdi
 
 void TFilteredMemo::keyPressEvent(QKeyEvent* e)
 {
-    const QString kept = KeptChars(e->text(), allowed_, true);
-    if (kept == e->text()) {
+    if (!PassKeptKey(e, allowed_, [this](QKeyEvent* kept) { QPlainTextEdit::keyPressEvent(kept); }))
         QPlainTextEdit::keyPressEvent(e);
-        return;
-    }
-    e->accept();
-    if (kept.isEmpty())
-        return;
-    QKeyEvent copy(e->type(), e->key(), e->modifiers(), kept, e->isAutoRepeat(), e->count());
-    QPlainTextEdit::keyPressEvent(&copy);
-    e->setAccepted(copy.isAccepted());
 }
 
 void TFilteredMemo::inputMethodEvent(QInputMethodEvent* e)
 {
-    const QString kept = KeptChars(e->commitString(), allowed_);
-    if (kept == e->commitString()) {
+    if (!PassKeptInput(e, allowed_, [this](QInputMethodEvent* kept) { QPlainTextEdit::inputMethodEvent(kept); }))
         QPlainTextEdit::inputMethodEvent(e);
-        return;
-    }
-    if (kept.isEmpty() && e->preeditString().isEmpty() && e->replacementLength() == 0) {
-        e->accept();
-        return;
-    }
-    QInputMethodEvent copy(e->preeditString(), e->attributes());
-    copy.setCommitString(kept, e->replacementStart(), e->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&copy);
 }
 
 // Pastes of every kind and drops come here.
