@@ -11,6 +11,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // A temporary file is the target's name, a dot and this many hex digits.
@@ -170,8 +171,29 @@ bool CreateEmptyFile(const std::string& path)
     return close(fd) == 0;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, size_t size)
+StagedFile::~StagedFile() { Discard(); }
+
+StagedFile::StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
 {
+    if (this != &other) {
+        Discard();
+        target_ = std::move(other.target_);
+        temp_ = std::move(other.temp_);
+        bytes_ = std::move(other.bytes_);
+        old_ = other.old_;
+        exists_ = other.exists_;
+        staged_ = other.staged_;
+        other.temp_.clear();
+        other.staged_ = false;
+    }
+    return *this;
+}
+
+bool StagedFile::Stage(const std::string& path, const void* data, size_t size)
+{
+    Discard();
     if (path.empty() || path.back() == '/')
         return false;
     const std::string target = FinalTarget(path);
@@ -207,24 +229,78 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size)
         std::snprintf(suffix, sizeof suffix, ".%0*x", int(TempTagDigits), tag);
         temp = target + suffix;
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return exists && NoRoomBeside(errno) && WriteInPlace(target, old, bytes, size);
+        if (fd < 0 && errno != EEXIST) {
+            if (!exists || !NoRoomBeside(errno))
+                return false;
+            // Only the target itself may be written: at the commit.
+            temp.clear();
+            break;
+        }
     }
-    if (fd < 0)
+    if (fd < 0 && !temp.empty())
         return false;
-    if (exists) {
-        // Owner first (a change of owner clears set-id bits); where the
-        // process may not give the file away, at least the group.
-        const bool owned = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, uid_t(-1), old.st_gid) == 0;
-        (void)owned;
-        fchmod(fd, old.st_mode & 07777);
+    if (fd >= 0) {
+        if (exists) {
+            // Owner first (a change of owner clears set-id bits); where the
+            // process may not give the file away, at least the group.
+            const bool owned = fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, uid_t(-1), old.st_gid) == 0;
+            (void)owned;
+            fchmod(fd, old.st_mode & 07777);
+        }
+        bool ok = WriteAll(fd, bytes, size);
+        ok = fsync(fd) == 0 && ok;
+        ok = close(fd) == 0 && ok;
+        if (!ok) {
+            unlink(temp.c_str());
+            return false;
+        }
     }
-    bool ok = WriteAll(fd, bytes, size);
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temp.c_str(), target.c_str()) == 0)
-        return true;
-    const int renameError = errno;
-    unlink(temp.c_str());
-    return ok && exists && NoRoomBeside(renameError) && WriteInPlace(target, old, bytes, size);
+    target_ = target;
+    temp_ = temp;
+    // Kept for a write in place, should the rename be refused.
+    bytes_.assign(bytes, bytes + size);
+    old_ = old;
+    exists_ = exists;
+    staged_ = true;
+    return true;
+}
+
+bool StagedFile::Commit()
+{
+    if (!staged_)
+        return false;
+    staged_ = false;
+    bool ok = false;
+    if (!temp_.empty()) {
+        if (rename(temp_.c_str(), target_.c_str()) == 0) {
+            temp_.clear();
+            ok = true;
+        } else {
+            const int renameError = errno;
+            unlink(temp_.c_str());
+            temp_.clear();
+            ok = exists_ && NoRoomBeside(renameError) && WriteInPlace(target_, old_, bytes_.data(), bytes_.size());
+        }
+    } else {
+        ok = WriteInPlace(target_, old_, bytes_.data(), bytes_.size());
+    }
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    return ok;
+}
+
+void StagedFile::Discard()
+{
+    if (!temp_.empty())
+        unlink(temp_.c_str());
+    temp_.clear();
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    staged_ = false;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t size)
+{
+    StagedFile file;
+    return file.Stage(path, data, size) && file.Commit();
 }

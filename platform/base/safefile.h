@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // Called once at the start of main, before anything is written: beyond a
@@ -42,6 +43,35 @@ bool CreateEmptyFile(const std::string& path);
 // written more than ten minutes ago, owned by the process's user or by the
 // target's owner. Nothing else is touched.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+
+// The same write in two steps, for a file that may go in place only once
+// something else is known: Stage does all that WriteWholeFile does but the
+// rename, Commit renames (or writes in place where WriteWholeFile would),
+// Discard, or the end of the object, removes what Stage made and leaves the
+// target as it was.
+class StagedFile {
+public:
+    StagedFile() = default;
+    ~StagedFile();
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+
+    // Drops what was staged before. False on any failure, with nothing left.
+    bool Stage(const std::string& path, const void* data, size_t size);
+    // False when nothing was staged or the file could not be put in place.
+    bool Commit();
+    void Discard();
+    bool Staged() const { return staged_; }
+    // The file the commit writes: links followed.
+    const std::string& Target() const { return target_; }
+
+private:
+    std::string target_, temp_;
+    std::vector<uint8_t> bytes_;
+    struct stat old_ {};
+    bool exists_ = false;
+    bool staged_ = false;
+};
 
 inline bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {

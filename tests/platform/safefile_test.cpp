@@ -318,3 +318,66 @@ TEST(SafeWrite, StaleTemporaryFilesOfOtherUsersStay)
     for (const auto& r : rows)
         EXPECT_EQ(access(f.At(r.name).c_str(), F_OK) != 0, r.removed) << r.name;
 }
+
+// A staged write changes nothing until its commit, and a discard leaves the
+// target and its folder as they were, also where only an in-place write is
+// possible.
+TEST(StagedWrite, NothingChangesBeforeTheCommitAndADiscardLeavesNoTrace)
+{
+    const Bytes oldBytes {'o', 'l', 'd'};
+    const Bytes newBytes(100, 'n');
+    struct Row {
+        const char* name;
+        mode_t folderMode;
+        bool target;   // an earlier file is there
+        bool commit;
+    } rows[] = {
+        {"new file, committed", 0777, false, true},
+        {"new file, discarded", 0777, false, false},
+        {"earlier file, committed", 0777, true, true},
+        {"earlier file, discarded", 0777, true, false},
+        {"no room beside it, committed in place", 0555, true, true},
+        {"no room beside it, discarded", 0555, true, false},
+    };
+    for (const Row& r : rows) {
+        Folder f;
+        const std::string target = f.At("sub/a");
+        if (r.target)
+            WriteFileBytes(target, oldBytes);
+        chmod(target.c_str(), 0666);
+        ASSERT_EQ(chmod(f.At("sub").c_str(), r.folderMode), 0);
+        const std::vector<std::string> names = TempDir::List(f.At("sub"));
+        {
+            AsUnprivilegedUser user;
+            StagedFile staged;
+            ASSERT_TRUE(staged.Stage(target, newBytes.data(), newBytes.size())) << r.name;
+            EXPECT_TRUE(staged.Staged()) << r.name;
+            EXPECT_EQ(ReadFileBytes(target), r.target ? oldBytes : Bytes()) << r.name;
+            if (r.commit) {
+                EXPECT_TRUE(staged.Commit()) << r.name;
+                EXPECT_FALSE(staged.Commit()) << r.name << ": only once";
+            } else {
+                staged.Discard();
+            }
+        }
+        chmod(f.At("sub").c_str(), 0777);
+        EXPECT_EQ(ReadFileBytes(target), r.commit ? newBytes : r.target ? oldBytes : Bytes()) << r.name;
+        EXPECT_EQ(TempDir::List(f.At("sub")), r.commit ? std::vector<std::string> {"a"} : names) << r.name;
+    }
+}
+
+// The object's end discards, and a second stage replaces the first.
+TEST(StagedWrite, EndOfTheObjectAndASecondStageDiscard)
+{
+    Folder f;
+    WriteFileBytes(f.At("a"), Bytes {'o'});
+    {
+        StagedFile staged;
+        ASSERT_TRUE(staged.Stage(f.At("a"), "x", 1));
+        ASSERT_TRUE(staged.Stage(f.At("b"), "y", 1));
+        // a's temporary is gone, b's is there.
+        EXPECT_EQ(TempDir::List(f.dir.Path()).size(), 3u);
+    }
+    EXPECT_EQ(ReadFileBytes(f.At("a")), (Bytes {'o'}));
+    EXPECT_EQ(TempDir::List(f.dir.Path()), (std::vector<std::string> {"a", "sub"}));
+}
