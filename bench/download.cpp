@@ -172,6 +172,7 @@ bool RunFetcher(uint8_t kind, size_t files, size_t bodyBytes, bool connectOnly, 
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = ThreadCpuSeconds();
     bool ok = true;
+    WriterRun run([&](uint16_t) { ok = false; });
     for (size_t i = 0; i < files && ok; ++i) {
         if (connectOnly) {
             uint16_t number = 0, count = 0;
@@ -182,6 +183,7 @@ bool RunFetcher(uint8_t kind, size_t files, size_t bodyBytes, bool connectOnly, 
             ok = (hand ? SaveHandFile(kind, uint16_t(i)) : SaveAutoFile(kind, uint16_t(i))) == 0;
         }
     }
+    run.Finish();   // the last file's quiet interval
     f.cpu += ThreadCpuSeconds() - c0;
     f.wall += Seconds(t0);
     f.lineTime += LineTime(sim);

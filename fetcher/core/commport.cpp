@@ -165,7 +165,7 @@ bool TCommPort::Ping()
     return WriteByte(CmdPing) && ReadBytes(&reply, 1) == 0 && reply == 0x00;
 }
 
-bool TCommPort::BytesFollow(uint32_t byteTimes)
+bool TCommPort::ByteComes(uint32_t ms)
 {
     if (Handle == INVALID_HANDLE_VALUE || LineLost)
         return false;
@@ -177,11 +177,9 @@ bool TCommPort::BytesFollow(uint32_t byteTimes)
     }
     if (stat.cbInQue > 0)
         return true;
-    if (byteTimes == 0 || BaudRate == 0)
+    if (ms == 0)
         return false;
-    // 10 bits a byte on the line.
-    const uint64_t us = (uint64_t(byteTimes) * 10u * 1000000u + BaudRate - 1) / BaudRate;
-    if (WaitCommInputUs(Handle, DWORD(us)))
+    if (WaitCommInput(Handle, ms))
         return true;
     NoteFailure();
     return false;

@@ -31,11 +31,11 @@ public:
     bool Ping();
     // Discards whatever the receive queue holds.
     bool Purge();
-    // After a reply read whole: true when a byte is queued already or comes
-    // within the line time of byteTimes bytes. The instrument sends nothing
-    // unasked, so such a byte means the reply was longer than announced. A
-    // line that hangs up meanwhile has sent nothing more.
-    bool BytesFollow(uint32_t byteTimes);
+    // True when a byte is queued already or comes within ms. The
+    // instrument sends nothing unasked, so after a reply read whole such a
+    // byte means the reply was longer than announced. A line that hangs up
+    // meanwhile has sent nothing more.
+    bool ByteComes(uint32_t ms);
     // After a failed exchange a reply may still be on its way: the next
     // write first lets the line fall quiet (Settle).
     void MarkUnsettled() { Unsettled = true; }

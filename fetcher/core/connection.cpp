@@ -169,6 +169,18 @@ void DownloadClick(TInstrumentConnection& link, FetcherView& view)
         return;
     }
     uint16_t saved = 0;
+    const auto skip = [&](unsigned i) {
+        ShowMessage(_fil + std::to_string(i) + _fskip);
+        if (++ErrorCount > 4) {
+            MessageBox(_filerror, "Error", MessageButtons::Ok, MessageIcon::Error);
+            view.CloseWindow();
+        }
+    };
+    // A file counted as saved may still turn out shifted.
+    WriterRun run([&](uint16_t i) {
+        --saved;
+        skip(i);
+    });
     for (const FileKind& k : FileKinds) {
         if (!view.Ticked(k.type))
             continue;
@@ -176,18 +188,14 @@ void DownloadClick(TInstrumentConnection& link, FetcherView& view)
         view.SetStatus(std::string(_savefiles) + k.runText);
         const unsigned count = link.*k.count;
         for (unsigned i = 0; i < count; ++i) {
-            if (k.writer(k.type, uint16_t(i)) == 0) {
+            if (k.writer(k.type, uint16_t(i)) == 0)
                 ++saved;
-            } else {
-                ShowMessage(_fil + std::to_string(i) + _fskip);
-                if (++ErrorCount > 4) {
-                    MessageBox(_filerror, "Error", MessageButtons::Ok, MessageIcon::Error);
-                    view.CloseWindow();
-                }
-            }
+            else
+                skip(i);
             view.SetProgress(int(k.type == DevHandFlaw ? i * 100 / count : (i * 100 + 100) / count));
         }
     }
+    run.Finish();
     view.SetProgress(0);
     view.SetStatus("");
     ShowMessage(_saved + std::to_string(saved) + " " + _files);

@@ -22,10 +22,15 @@ DirectoryRecord DecodeDirectoryRecord(const uint8_t* bytes)
 
 CDorvFile::CDorvFile() : DirRecord {}, Mode(0), IsOpen(0), DirBuffer {} {}
 
-CDorvFile::~CDorvFile() { Link.ClosePort(); }
+CDorvFile::~CDorvFile()
+{
+    StepDecided = nullptr;
+    Link.ClosePort();
+}
 
 bool CDorvFile::OpenPort(const std::string& name)
 {
+    CheckStep();
     HalfWritten = -1;
     return Link.Open(name);
 }
@@ -42,24 +47,66 @@ bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value) { return WriteRegister
 
 bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value, uint8_t completion)
 {
+    EchoWrong = false;
     uint8_t echo = 0;
-    if (!Exchange(reg, &echo)) {
-        // The instrument may have the register byte and wait for its value.
+    bool replied = Exchange(reg, &echo);
+    if (!replied || echo != reg) {
+        // The instrument may have the register byte and wait for its value:
+        // its echo has not come in time, or comes after a byte that was not
+        // it (the line out of step).
         if (!Link.Lost()) {
             HalfWritten = reg;
             HalfValue = completion;
         }
+        EchoWrong = replied;
         Link.MarkUnsettled();
         return false;
     }
-    const bool ok = echo == reg && Exchange(value, &echo) && echo == value;
+    replied = Exchange(value, &echo);
+    const bool ok = replied && echo == value;
+    EchoWrong = !ok && replied;
     if (!ok)
         Link.MarkUnsettled();   // the instrument may be out of step
     return ok;
 }
 
-void CDorvFile::Resync()
+void CDorvFile::WatchStep(std::function<void(bool shifted)> decided)
 {
+    StepDecided = std::move(decided);
+    StepClosed = false;
+}
+
+void CDorvFile::DecideStep(bool shifted)
+{
+    std::function<void(bool)> decided = std::move(StepDecided);
+    StepDecided = nullptr;
+    StepClosed = false;
+    if (decided)
+        decided(shifted);
+}
+
+void CDorvFile::CheckStep()
+{
+    if (!StepDecided)
+        return;
+    const bool shifted = Link.ByteComes(StepQuietMs);
+    if (shifted)
+        Link.MarkUnsettled();
+    DecideStep(shifted);
+}
+
+void CDorvFile::Resync(bool echoDecides)
+{
+    if (StepDecided) {
+        // The instrument sends nothing unasked.
+        if (Link.ByteComes(0)) {
+            Link.MarkUnsettled();
+            DecideStep(true);
+        } else if (StepClosed && !echoDecides)
+            CheckStep();
+        else
+            return;   // nothing to discard, and what comes now is for the reply to show
+    }
     if (HalfWritten < 0 || Link.Lost()) {
         HalfWritten = -1;
         Link.Purge();
@@ -117,8 +164,12 @@ bool CDorvFile::GetFileCount(uint8_t kind, uint16_t* count)
 
 bool CDorvFile::OpenFile(uint8_t kind, uint16_t index, uint8_t mode)
 {
-    Resync();
-    if (!WriteRegister(RegFileType, kind)) {
+    Resync(true);
+    const bool deciding = Watching();
+    const bool typeSet = WriteRegister(RegFileType, kind);
+    if (deciding)
+        DecideStep(!typeSet && EchoWrong);
+    if (!typeSet) {
         ShowMessage("Write 0x80 Err");
         return false;
     }
@@ -177,10 +228,9 @@ uint32_t CDorvFile::ReadData(void* destination, uint32_t capacity)
             break;
         // Nothing may come between a block and the next command: a byte
         // there means the block was longer than announced, and what was
-        // stored is shifted. Between blocks only what is queued is looked
-        // at (a later block is shifted too, and so caught after the last);
-        // after the last block the line is watched for a few byte times.
-        if (Link.BytesFollow(n == 0xFF ? 0 : StrayWindowBytes)) {
+        // stored is shifted. Only what is queued is looked at: a byte that
+        // comes later shifts what follows, up to the close (WatchStep).
+        if (Link.ByteComes(0)) {
             Link.MarkUnsettled();
             return capacity + 1;
         }
@@ -194,8 +244,12 @@ int CDorvFile::CloseFile()
 {
     Resync();
     uint8_t status = 0;
-    if (!Exchange(CmdCloseFile, &status))
+    if (!Exchange(CmdCloseFile, &status)) {
+        // Nothing came within the time-out, or the line is gone.
+        DecideStep(false);
         return -1;
+    }
+    StepClosed = Watching();
     if (status != 0)
         return status;
     IsOpen = 0;

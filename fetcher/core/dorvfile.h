@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "fetcher/core/commport.h"
@@ -55,14 +56,24 @@ public:
     // Bytes received; never stores beyond capacity. A total that differs
     // from the body length means the body did not arrive whole: more than
     // capacity when it came longer than the blocks announced, or when a
-    // byte followed its last block.
+    // byte was queued after a block.
     uint32_t ReadData(void* destination, uint32_t capacity);
-    // How long the line must stay quiet after the last block of a body, in
-    // byte times: the byte itself and the four that a UART's receive FIFO
-    // may hold it before handing it on.
-    static constexpr uint32_t StrayWindowBytes = 5;
     // 0 closed, the instrument's non-zero status, or -1.
     int CloseFile();
+
+    // Whether the line stayed in step after a body shows only in what
+    // follows it, since a byte of the body may come late (a USB adapter
+    // hands bytes over in packets) and be taken for the close's status:
+    // a byte queued before a command, or a wrong echo to the first register
+    // write after the close, shows a shift; the right echo, or a line quiet
+    // for StepQuietMs (CheckStep), shows none, and neither does a line that
+    // is gone or silent. decided is called once, from the call that knows.
+    void WatchStep(std::function<void(bool shifted)> decided);
+    // Decides a watch now, by a quiet interval after the close.
+    void CheckStep();
+    bool Watching() const { return static_cast<bool>(StepDecided); }
+    // Longer than a USB adapter holds a byte back (16 ms at most).
+    static constexpr uint32_t StepQuietMs = 40;
 
     DirectoryRecord DirRecord;
     uint8_t Mode;
@@ -74,13 +85,19 @@ private:
     // completion: the value the register is to hold should its byte be
     // taken after the echo was given up (see Resync).
     bool WriteRegister(uint8_t reg, uint8_t value, uint8_t completion);
-    // Before each sequence: the line is brought quiet, and a register whose
-    // echo came too late gets its value, so that the instrument no longer
-    // waits for it.
-    void Resync();
+    // Before each sequence: a watch is decided where it can be, the line is
+    // brought quiet, and a register whose echo came too late gets its
+    // value, so that the instrument no longer waits for it. echoDecides:
+    // the sequence starts with a register write, whose echo decides a
+    // watch after a close.
+    void Resync(bool echoDecides = false);
+    void DecideStep(bool shifted);
 
     int HalfWritten = -1;   // register byte whose echo did not come in time
     uint8_t HalfValue = 0;
+    bool EchoWrong = false;   // the last register write failed on a reply that came
+    std::function<void(bool)> StepDecided;
+    bool StepClosed = false;   // the close of the watched file was answered
 };
 
 extern CDorvFile Device;

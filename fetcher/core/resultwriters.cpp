@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "common/beam.h"
 #include "common/resultfile.h"
@@ -243,6 +245,51 @@ std::vector<uint8_t> BuildAutoFile(uint8_t kind, const uint8_t* bodyBytes, uint3
 }
 
 namespace {
+// A file written beside its name, waiting for the line's verdict.
+struct WaitingFile {
+    StagedFile file;
+    std::string path;
+    uint16_t index = 0;
+    bool automatic = false;
+    bool closed = false;   // its writer has the close's status
+    int closeStatus = 0;
+    std::optional<bool> shifted;   // decided while its writer was still at work
+};
+std::unique_ptr<WaitingFile> Waiting;
+bool RunOpen = false;
+std::function<void(uint16_t)> RunSkipped;
+
+// In place with the close's message, or dropped; false when it is lost.
+bool Settle(WaitingFile& w, bool shifted)
+{
+    using namespace Pulkres;
+    if (shifted) {
+        w.file.Discard();
+        if (w.automatic)
+            ShowMessage(_errlength);
+        return false;
+    }
+    if (!w.file.Commit()) {
+        ShowMessage(_notopen + w.path);
+        return false;
+    }
+    ShowCloseResult(w.closeStatus);
+    return true;
+}
+
+void StepDecided(bool shifted)
+{
+    if (!Waiting)
+        return;
+    if (!Waiting->closed || !RunOpen) {
+        Waiting->shifted = shifted;   // its writer settles it before it returns
+        return;
+    }
+    const std::unique_ptr<WaitingFile> w = std::move(Waiting);
+    if (!Settle(*w, shifted) && RunSkipped)
+        RunSkipped(w->index);
+}
+
 // Select, receive, write, close: the steps both writers share.
 int SaveFile(uint8_t kind, uint16_t index, bool automatic)
 {
@@ -277,16 +324,45 @@ int SaveFile(uint8_t kind, uint16_t index, bool automatic)
     }
     const std::vector<uint8_t> file = automatic ? BuildAutoFile(kind, body.data(), L, Device.DirRecord, DeviceNumber)
                                                 : BuildHandFile(kind, body.data(), L, Device.DirRecord, DeviceNumber);
-    if (!WriteWholeFile(FilePath, file)) {
+    auto waiting = std::make_unique<WaitingFile>();
+    if (!waiting->file.Stage(FilePath, file.data(), file.size())) {
         ShowMessage(_notopen + FilePath);
         Device.CloseFile();
         return -1;
     }
-    ShowCloseResult(Device.CloseFile());
-    return 0;
+    waiting->path = FilePath;
+    waiting->index = index;
+    waiting->automatic = automatic;
+    Waiting = std::move(waiting);
+    Device.WatchStep(StepDecided);
+    Waiting->closeStatus = Device.CloseFile();
+    Waiting->closed = true;
+    if (!RunOpen)
+        Device.CheckStep();
+    if (!Waiting->shifted)
+        return 0;   // decided by what the run does next
+    const std::unique_ptr<WaitingFile> w = std::move(Waiting);
+    return Settle(*w, *w->shifted) ? 0 : -1;
 }
 }   // namespace
 
 int SaveHandFile(uint8_t kind, uint16_t index) { return SaveFile(kind, index, false); }
 
 int SaveAutoFile(uint8_t kind, uint16_t index) { return SaveFile(kind, index, true); }
+
+WriterRun::WriterRun(std::function<void(uint16_t index)> skipped)
+{
+    RunSkipped = std::move(skipped);
+    RunOpen = true;
+}
+
+WriterRun::~WriterRun() { Finish(); }
+
+void WriterRun::Finish()
+{
+    if (!RunOpen)
+        return;
+    Device.CheckStep();
+    RunOpen = false;
+    RunSkipped = nullptr;
+}

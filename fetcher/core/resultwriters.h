@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,23 @@ std::vector<uint8_t> BuildAutoFile(uint8_t kind, const uint8_t* body, uint32_t l
                                    uint16_t deviceNumber);
 
 // Fetch record `index` of the kind from Device and write it into SaveDir:
-// 0 saved, -1 skipped (each shows its own messages).
+// 0 saved, -1 skipped (each shows its own messages). The file is put in
+// place only once the line has shown that it stayed in step after the body
+// (Device.WatchStep): outside a run the writer waits for that itself.
 int SaveHandFile(uint8_t kind, uint16_t index);
 int SaveAutoFile(uint8_t kind, uint16_t index);
+
+// A download of several files. While it lasts, a file whose writer
+// returned 0 waits beside its name until the next file's first exchange,
+// or Finish with a quiet interval, shows the line in step; one found
+// shifted then goes as a body that could not be read (its messages, no
+// file, an earlier one of its name kept) and its index to `skipped`.
+class WriterRun {
+public:
+    explicit WriterRun(std::function<void(uint16_t index)> skipped);
+    ~WriterRun();
+    WriterRun(const WriterRun&) = delete;
+    WriterRun& operator=(const WriterRun&) = delete;
+    // Settles the file still waiting; the run is over.
+    void Finish();
+};

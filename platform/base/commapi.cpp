@@ -564,8 +564,6 @@ bool WaitInput(HANDLE handle, uint64_t us)
 
 bool WaitCommInput(HANDLE handle, DWORD ms) { return WaitInput(handle, uint64_t(ms) * 1000u); }
 
-bool WaitCommInputUs(HANDLE handle, DWORD us) { return WaitInput(handle, us); }
-
 void RegisterCommTransport(const std::string& name, CommTransport* transport)
 {
     std::lock_guard<std::mutex> lock(Timeouts().lock);

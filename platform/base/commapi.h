@@ -94,9 +94,6 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
 // byte is there. Takes no processor while it waits. False with the last
 // error ERROR_DEVICE_NOT_CONNECTED when the line is gone, else with 0.
 bool WaitCommInput(HANDLE handle, DWORD ms);
-// The same to the microsecond, for waits of a few byte times; a port in
-// memory waits whole milliseconds.
-bool WaitCommInputUs(HANDLE handle, DWORD us);
 void Sleep(DWORD ms);
 
 // A port that is no device: a peer of the program's own, in memory, opened

@@ -134,15 +134,20 @@ TEST_F(DownloadTest, SkippedFilesAndTheirLimit)
     EXPECT_EQ(dir.Names().size(), 3u);
 }
 
-TEST_F(DownloadTest, StaleByteAfterAFailedFileDoesNotSpoilTheNext)
+TEST_F(DownloadTest, ByteAfterTheCloseStatusSkipsItsFileAndSpoilsNoOther)
 {
-    AddHand(1, 3);
+    // A byte after the close's reply: the line was out of step, so the
+    // body may have been shifted.
+    AddHand(1, 4);
     sim.ChangeFile(1, 0, [&](SimFile& f) { f.staleAfterClose = true; });
     sim.ChangeFile(1, 1, [&](SimFile& f) { f.shortBy = 10; });
+    sim.ChangeFile(1, 3, [&](SimFile& f) { f.staleAfterClose = true; });
     Connect();
     view.ticked = {1};
     DownloadClick(link, view);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string> {"Файл  № 1 пропущен", "Сохранено 2 файлов"}));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string> {"Файл  № 0 пропущен", "Файл  № 1 пропущен",
+                                                           "Файл  № 3 пропущен", "Сохранено 1 файлов"}));
+    EXPECT_EQ(dir.Names().size(), 1u);
 }
 
 TEST_F(DownloadTest, ClosingTheWindowEntersTheFolder)

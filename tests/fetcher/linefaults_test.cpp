@@ -116,12 +116,11 @@ TEST_P(LineFaultTest, HangUpEndsTheRunAtOnceWithTheProcessorIdle)
                                          "Файл  № 6 пропущен", "Ошибка при перекачке файлов", "Сохранено 2 файлов"}));
     EXPECT_EQ(view.closed, 1);
     ExpectSaved(DevHandFlaw, {0, 1});
-    // Nothing waited for a line that has gone: no time-out, no settling;
-    // only the quiet after the last block of each file saved (a whole
-    // millisecond in memory).
+    // Nothing waited for a line that has gone: no time-out, no settling,
+    // no quiet interval at the end.
     EXPECT_LT(cpu, 1.0);
     EXPECT_LT(wall, 3.0);
-    EXPECT_EQ(sim.WaitedMs(), GetParam() == SimLine::Memory ? 2u : 0u);
+    EXPECT_EQ(sim.WaitedMs(), 0u);
     // Nothing more went out after the byte that met the hang-up.
     EXPECT_EQ(sim.Received().size(), size_t(14 + 16 + 12));
 }
@@ -331,6 +330,116 @@ TEST_P(LineFaultTest, FileSizeLimitIsAFullDisk)
         EXPECT_EQ(ReadFileBytes(PathOf(DevHandFlaw, i)), Expected(DevHandFlaw, i)) << i;
 }
 
+namespace {
+// A body of three blocks (256, 256 and the rest) whose block ends, each
+// read one byte late, still give the announced lengths: the host takes the
+// last byte of a block for the length of the next.
+std::vector<uint8_t> ShiftProof(std::vector<uint8_t> body, uint8_t last)
+{
+    body[255] = 0xFF;
+    body[511] = uint8_t(body.size() - 512 - 1);
+    body.back() = last;
+    return body;
+}
+
+struct LateKind {
+    const char* name;
+    uint8_t kind;
+    std::vector<uint8_t> body;
+};
+
+std::vector<LateKind> LateKinds()
+{
+    AutoBody flaw;
+    flaw.length = 261;   // 78 + 2 x 261 = 600 bytes: 256 + 256 + 88
+    return {{"manual", DevHandThick, HandBody().Make(700)}, {"automatic", DevAutoFlaw, flaw.Make(DevAutoFlaw, 600)}};
+}
+}   // namespace
+
+TEST_P(LineFaultTest, LateByteOfALengthenedBlockIsNeverSaved)
+{
+    // One stray byte in a block, and from that block on the last byte of
+    // each block handed over late, with what follows it: the body still
+    // adds up, and its last byte is taken for the close's status. The file
+    // spoiled is the middle one of three (the next file's first exchange
+    // shows the shift) or the last (the quiet interval at the run's end).
+    Device.Link.QuietTime = 100;
+    int row = 0;
+    for (const LateKind& k : LateKinds()) {
+        for (int i = 0; i < 3; ++i)
+            sim.AddFile(k.kind, ShiftProof(k.body, 0x37), [&](SimFile& f) { f.day = uint8_t(i + 1); });
+    }
+    Connect();
+    for (const LateKind& k : LateKinds()) {
+        for (int block = 0; block < 3; ++block) {
+            for (unsigned lateMs : {0u, 2u, 16u, 40u}) {
+                const unsigned spoiled = row % 2 ? 2 : 1;
+                const uint8_t last = (row / 2) % 2 ? 0x00 : 0x37;
+                ++row;
+                const std::string name = std::string(k.name) + ", block " + std::to_string(block) + ", " +
+                                         std::to_string(lateMs) + " ms, file " + std::to_string(spoiled) +
+                                         ", last byte " + std::to_string(last);
+                for (const std::string& n : dir.Names())
+                    unlink((dir.Path() + "/" + n).c_str());
+                sim.ChangeFile(k.kind, spoiled, [&](SimFile& f) {
+                    f.body = ShiftProof(k.body, last);
+                    f.strayBlock = block;
+                    f.strayLateMs = lateMs;
+                });
+                const std::string earlier = PathOf(k.kind, spoiled);
+                ASSERT_TRUE(WriteFileBytes(earlier, Bytes {'o', 'l', 'd'}));
+                messages.Clear();
+                sim.ClearLog();
+                ErrorCount = 0;
+                view.ticked = {k.kind};
+                DownloadClick(link, view);
+
+                std::vector<std::string> texts;
+                if (k.kind == DevAutoFlaw)
+                    texts.push_back(Pulkres::_errlength);
+                texts.push_back("Файл  № " + std::to_string(spoiled) + " пропущен");
+                texts.push_back("Сохранено 2 файлов");
+                EXPECT_EQ(messages.Texts(), texts) << name;
+                EXPECT_EQ(ErrorCount, 1) << name;
+                EXPECT_EQ(ReadFileBytes(earlier), (Bytes {'o', 'l', 'd'})) << name;
+                for (unsigned i = 0; i < 3; ++i) {
+                    if (i != spoiled) {
+                        EXPECT_EQ(ReadFileBytes(PathOf(k.kind, i)), Expected(k.kind, i)) << name << ", file " << i;
+                    }
+                }
+                EXPECT_EQ(dir.Names().size(), 3u) << name;
+                // No retry: one read start for each file.
+                const std::vector<uint8_t> rx = sim.Received();
+                EXPECT_EQ(std::count(rx.begin(), rx.end(), RegReadStart), 3) << name;
+
+                sim.ChangeFile(k.kind, spoiled, [&](SimFile& f) {
+                    f.body = ShiftProof(k.body, 0x37);
+                    f.strayBlock = -1;
+                });
+            }
+        }
+    }
+    // The same files on a clean line come whole, the close's own status
+    // included: a status that is not 0 on a line in step is the
+    // instrument's answer, and the file stays.
+    for (uint8_t status : {uint8_t(0), uint8_t(5)}) {
+        SimFaults f;
+        f.closeStatus = status;
+        sim.SetFaults(f);
+        messages.Clear();
+        for (const std::string& n : dir.Names())
+            unlink((dir.Path() + "/" + n).c_str());
+        view.ticked = {DevHandThick, DevAutoFlaw};
+        DownloadClick(link, view);
+        std::vector<std::string> texts(status ? 6 : 0, "Can`t close file rez= 5");
+        texts.push_back("Сохранено 6 файлов");
+        EXPECT_EQ(messages.Texts(), texts) << int(status);
+        for (const LateKind& k : LateKinds())
+            ExpectSavedAmong(k.kind, {0, 1, 2});
+        EXPECT_EQ(dir.Names().size(), 6u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, LineFaultTest, ::testing::Values(SimLine::Terminal, SimLine::Memory), LineName);
 
 TEST(LateRegisterEchoAtTheRealTimeOut, FirstIndexByteOrTwelfthTypeByte)
@@ -374,5 +483,75 @@ TEST(LateRegisterEchoAtTheRealTimeOut, FirstIndexByteOrTwelfthTypeByte)
         Device.Link.ClosePort();
         Connected = 0;
         SaveDir.clear();
+    }
+}
+
+// The close's own status comes in a later packet than the body's late last
+// byte: it lands where the next file's first echo is awaited (a port in
+// memory, where when each byte comes is exact).
+TEST(LateByteOfALengthenedBlock, StatusInALaterPacket)
+{
+    for (const LateKind& k : LateKinds()) {
+        for (unsigned spoiled : {1u, 3u}) {
+            SimDownload d(SimLine::Memory);
+            d.Start(300);
+            for (int i = 0; i < 4; ++i)
+                d.sim.AddFile(k.kind, ShiftProof(k.body, 0), [&](SimFile& f) {
+                    f.day = uint8_t(i + 1);
+                    if (unsigned(i) == spoiled)
+                        f.strayBlock = 2, f.strayLateMs = 16;
+                });
+            ConnectClick(d.link, d.view);
+            ASSERT_EQ(Connected, 1);
+            d.messages.Clear();
+            SimFaults f;
+            f.slowCommand = CmdCloseFile;
+            f.slowSkip = int(spoiled);
+            f.slowMs = 16 + 20;
+            f.slowTimes = 1;
+            d.sim.SetFaults(f);
+            d.view.ticked = {k.kind};
+            DownloadClick(d.link, d.view);
+
+            const bool automatic = k.kind == DevAutoFlaw;
+            std::vector<std::string> texts;
+            if (automatic)
+                texts.push_back(Pulkres::_errlength);
+            texts.push_back("Файл  № " + std::to_string(spoiled) + " пропущен");
+            if (spoiled == 1) {
+                // The file after it meets the status instead of its echo
+                // and is lost too, without a retry; the one after that
+                // finds the instrument in step again.
+                texts.push_back("Write 0x80 Err");
+                if (automatic)
+                    texts.push_back(std::string(Pulkres::_erropen) + "2");
+                texts.push_back("Файл  № 2 пропущен");
+            }
+            texts.push_back(spoiled == 1 ? "Сохранено 2 файлов" : "Сохранено 3 файлов");
+            EXPECT_EQ(d.messages.Texts(), texts) << k.name << " " << spoiled;
+            const auto pathOf = [&](unsigned i) {
+                const SimFile sf = d.sim.File(k.kind, i);
+                return ResultFilePath(d.dir.Path(), ResultKindOfDevice(k.kind), i, sf.day, sf.month, sf.year);
+            };
+            std::vector<std::string> names;
+            for (unsigned i = 0; i < 4; ++i) {
+                if (i == spoiled || (spoiled == 1 && i == 2))
+                    continue;
+                const std::string path = pathOf(i);
+                names.push_back(path.substr(d.dir.Path().size() + 1));
+                const SimFile sf = d.sim.File(k.kind, i);
+                DirectoryRecord dr {};
+                dr.FileDate = uint16_t(sf.year << 9 | sf.month << 5 | sf.day);
+                dr.FileTime = uint16_t(sf.hour << 11 | sf.minute << 5 | sf.second / 2);
+                const std::vector<uint8_t> expected =
+                    automatic ? BuildAutoFile(k.kind, sf.body.data(), uint32_t(sf.body.size()), dr, 1234)
+                              : BuildHandFile(k.kind, sf.body.data(), uint32_t(sf.body.size()), dr, 1234);
+                EXPECT_EQ(ReadFileBytes(path), expected) << k.name << " " << spoiled << ", file " << i;
+            }
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(d.dir.Names(), names) << k.name << " " << spoiled;
+            EXPECT_EQ(d.sim.FileType(), k.kind) << k.name << " " << spoiled;
+            d.Stop();
+        }
     }
 }

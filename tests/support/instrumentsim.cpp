@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,7 +14,6 @@
 #include "platform/base/commapi.h"
 #include "platform/base/serialports.h"
 
-#include <deque>
 
 namespace {
 double Now()
@@ -82,8 +82,10 @@ public:
                 break;
             }
             busyUntil_ = std::max(now_, busyUntil_) + a.delayMs;
-            for (uint8_t b : a.bytes)
-                late_.emplace_back(busyUntil_, b);
+            // A byte handed over late holds back those behind it (Deliver
+            // takes them in order).
+            for (size_t i = 0; i < a.bytes.size(); ++i)
+                late_.emplace_back(busyUntil_ + (i + 1 == a.bytes.size() ? a.lastLateMs : 0), a.bytes[i]);
             {
                 std::lock_guard<std::mutex> l(sim_.lock_);
                 sim_.sent_.insert(sim_.sent_.end(), a.bytes.begin(), a.bytes.end());
@@ -295,6 +297,10 @@ void InstrumentSim::Run()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
+        {
+            std::lock_guard<std::mutex> sending(sendLock_);
+            ReleaseHeld();
+        }
         pollfd p {master, POLLIN, 0};
         if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
             continue;
@@ -394,6 +400,7 @@ InstrumentSim::Answer InstrumentSim::Take(uint8_t b)
                     pendingBlock_.resize(pendingBlock_.size() > file->shortBy ? pendingBlock_.size() - file->shortBy
                                                                               : 0);
                 answer(n);
+                pendingLateMs_ = file && file->strayBlock >= 0 && blockIndex_ >= file->strayBlock ? file->strayLateMs : 0;
                 if (file && file->strayBlock == blockIndex_) {
                     const size_t at = file->strayOffset < 0 ? pendingBlock_.size() / 2
                                                             : std::min(size_t(file->strayOffset), pendingBlock_.size());
@@ -406,6 +413,7 @@ InstrumentSim::Answer InstrumentSim::Take(uint8_t b)
                 break;
             }
             case 0x27:
+                pendingLateMs_ = 0;
                 if (file && !file->dirLengthZero) {
                     pendingBlock_ = file->DirBlock();
                     answer(uint8_t(pendingBlock_.size() - 1));
@@ -417,6 +425,8 @@ InstrumentSim::Answer InstrumentSim::Take(uint8_t b)
             case 0x28:
                 reply = pendingBlock_;
                 pendingBlock_.clear();
+                a.lastLateMs = pendingLateMs_;
+                pendingLateMs_ = 0;
                 break;
             case 0x29:
             case 0x2A: {
@@ -460,11 +470,36 @@ bool InstrumentSim::Handle(uint8_t b)
     }
     if (a.delayMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
-    Send(a.bytes, a.delayMs == 0);
+    if (a.lastLateMs && !a.bytes.empty()) {
+        Send(std::vector<uint8_t>(a.bytes.begin(), a.bytes.end() - 1), a.delayMs == 0);
+        std::lock_guard<std::mutex> l(lock_);
+        std::lock_guard<std::mutex> sending(sendLock_);
+        sent_.push_back(a.bytes.back());
+        ++sentCount_;
+        held_.push_back(a.bytes.back());
+        heldAt_ = Now() + a.lastLateMs / 1000.0;
+    } else {
+        Send(a.bytes, a.delayMs == 0);
+    }
     return !a.bytes.empty() && a.delayMs == 0;
 }
 
-
+void InstrumentSim::ReleaseHeld()
+{
+    if (held_.empty() || Now() < heldAt_ + 0.2)
+        return;
+    const int master = master_;
+    for (size_t done = 0; master >= 0 && done < held_.size() && !stop_;) {
+        const ssize_t w = write(master, held_.data() + done, held_.size() - done);
+        if (w > 0) {
+            done += size_t(w);
+        } else {
+            pollfd p {master, POLLOUT, 0};
+            poll(&p, 1, 10);
+        }
+    }
+    held_.clear();
+}
 
 void InstrumentSim::Send(const std::vector<uint8_t>& bytes, bool watchHost)
 {
@@ -476,10 +511,19 @@ void InstrumentSim::Send(const std::vector<uint8_t>& bytes, bool watchHost)
         sentCount_ += bytes.size();
     }
     std::lock_guard<std::mutex> sending(sendLock_);
+    // What was held back goes first, in one write with these bytes.
+    std::vector<uint8_t> withHeld;
+    const std::vector<uint8_t>& out = held_.empty() ? bytes : withHeld;
+    if (!held_.empty()) {
+        SleepUntil(heldAt_);
+        withHeld = held_;
+        withHeld.insert(withHeld.end(), bytes.begin(), bytes.end());
+        held_.clear();
+    }
     size_t done = 0;
     bool watched = !watchHost;
-    while (done < bytes.size() && !stop_) {
-        size_t chunk = bytes.size() - done;
+    while (done < out.size() && !stop_) {
+        size_t chunk = out.size() - done;
         if (baud) {
             // A byte is there when its frame has ended (after the stop bit).
             // Send what the line would have carried by now; catch up after
@@ -492,14 +536,14 @@ void InstrumentSim::Send(const std::vector<uint8_t>& bytes, bool watchHost)
         const int master = master_;
         if (master < 0)
             return;
-        if (!watched && done + chunk == bytes.size()) {
+        if (!watched && done + chunk == out.size()) {
             // Anything the host sent before the last byte is out came early.
             watched = true;
             int queued = 0;
             if (ioctl(master, FIONREAD, &queued) == 0 && queued > 0)
                 earlyPending_ += queued;
         }
-        const ssize_t w = write(master, bytes.data() + done, chunk);
+        const ssize_t w = write(master, out.data() + done, chunk);
         if (w > 0) {
             done += size_t(w);
             if (baud)

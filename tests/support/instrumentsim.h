@@ -31,6 +31,10 @@ struct SimFile {
     uint8_t strayByte = 0xA5;
     int floodBlock = -1;
     size_t floodBytes = 0;
+    // From the stray block on, the last byte of each block reaches the host
+    // this much later than the rest, and together with what the instrument
+    // sends next, as a USB adapter may hand it over.
+    unsigned strayLateMs = 0;
 
     std::vector<uint8_t> DirBlock() const;
 };
@@ -105,6 +109,7 @@ private:
     struct Answer {
         std::vector<uint8_t> bytes;
         unsigned delayMs = 0;
+        unsigned lastLateMs = 0;   // the last byte is handed over this much later
         bool hangUp = false;
     };
     // What the instrument does with one host byte.
@@ -114,6 +119,9 @@ private:
     bool Handle(uint8_t b);
     // watchHost: bytes the host sends before the last byte is out are early.
     void Send(const std::vector<uint8_t>& bytes, bool watchHost);
+    // Terminal: bytes held back go out alone when nothing has followed
+    // them for a while. sendLock_ held.
+    void ReleaseHeld();
     std::vector<SimFile>& Files(uint8_t kind);
 
     SimLine line_;
@@ -137,6 +145,9 @@ private:
     std::vector<uint8_t> pendingBlock_;
     size_t bodyOffset_ = 0;
     int blockIndex_ = 0;   // body blocks announced since the read start
+    unsigned pendingLateMs_ = 0;   // of the block the next send command sends
+    std::vector<uint8_t> held_;    // sendLock_: bytes handed over late, at heldAt_
+    double heldAt_ = 0;
     std::vector<uint8_t> received_, sent_;
     uint64_t sentCount_ = 0;
     uint64_t earlyBytes_ = 0;
