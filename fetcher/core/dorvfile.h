@@ -72,8 +72,9 @@ public:
     // Decides a watch now, by a quiet interval after the close.
     void CheckStep();
     bool Watching() const { return static_cast<bool>(StepDecided); }
-    // Longer than a USB adapter holds a byte back (16 ms at most).
-    static constexpr uint32_t StepQuietMs = 40;
+    // Longer than a USB adapter holds a byte back (16 ms at most), and
+    // short beside a run: once a run, after its last file.
+    static constexpr uint32_t StepQuietMs = 25;
 
     DirectoryRecord DirRecord;
     uint8_t Mode;
