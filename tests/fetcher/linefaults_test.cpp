@@ -36,6 +36,24 @@ std::string LineName(const ::testing::TestParamInfo<SimLine>& info)
 // once written.
 const uint32_t Lengths[] = {193, 316, 225};
 
+// Where the run puts file `index` of the kind, and what it writes there.
+std::string SavedPath(InstrumentSim& sim, const TempDir& dir, uint8_t kind, unsigned index)
+{
+    const SimFile f = sim.File(kind, index);
+    return ResultFilePath(dir.Path(), ResultKindOfDevice(kind), index, f.day, f.month, f.year);
+}
+
+std::vector<uint8_t> SavedBytes(InstrumentSim& sim, uint8_t kind, unsigned index)
+{
+    const SimFile f = sim.File(kind, index);
+    DirectoryRecord d {};
+    d.FileDate = uint16_t(f.year << 9 | f.month << 5 | f.day);
+    d.FileTime = uint16_t(f.hour << 11 | f.minute << 5 | f.second / 2);
+    return kind == DevHandFlaw || kind == DevHandThick
+               ? BuildHandFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234)
+               : BuildAutoFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234);
+}
+
 struct LineFaultTest : ::testing::TestWithParam<SimLine>, SimDownload {
     LineFaultTest() : SimDownload(GetParam()) {}
     void SetUp() override { Start(300); }
@@ -53,21 +71,8 @@ struct LineFaultTest : ::testing::TestWithParam<SimLine>, SimDownload {
         for (int i = 0; i < n; ++i)
             sim.AddFile(kind, HandBody().Make(Lengths[i % 3]), [&](SimFile& f) { f.day = uint8_t(i + 1); });
     }
-    std::string PathOf(uint8_t kind, unsigned index)
-    {
-        const SimFile f = sim.File(kind, index);
-        return ResultFilePath(dir.Path(), ResultKindOfDevice(kind), index, f.day, f.month, f.year);
-    }
-    std::vector<uint8_t> Expected(uint8_t kind, unsigned index)
-    {
-        const SimFile f = sim.File(kind, index);
-        DirectoryRecord d {};
-        d.FileDate = uint16_t(f.year << 9 | f.month << 5 | f.day);
-        d.FileTime = uint16_t(f.hour << 11 | f.minute << 5 | f.second / 2);
-        return kind == DevHandFlaw || kind == DevHandThick
-                   ? BuildHandFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234)
-                   : BuildAutoFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234);
-    }
+    std::string PathOf(uint8_t kind, unsigned index) { return SavedPath(sim, dir, kind, index); }
+    std::vector<uint8_t> Expected(uint8_t kind, unsigned index) { return SavedBytes(sim, kind, index); }
     // These files of the kind are in the folder, each as the writer makes it.
     void ExpectSavedAmong(uint8_t kind, const std::vector<unsigned>& indices)
     {
@@ -529,24 +534,13 @@ TEST(LateByteOfALengthenedBlock, StatusInALaterPacket)
             }
             texts.push_back(spoiled == 1 ? "Сохранено 2 файлов" : "Сохранено 3 файлов");
             EXPECT_EQ(d.messages.Texts(), texts) << k.name << " " << spoiled;
-            const auto pathOf = [&](unsigned i) {
-                const SimFile sf = d.sim.File(k.kind, i);
-                return ResultFilePath(d.dir.Path(), ResultKindOfDevice(k.kind), i, sf.day, sf.month, sf.year);
-            };
             std::vector<std::string> names;
             for (unsigned i = 0; i < 4; ++i) {
                 if (i == spoiled || (spoiled == 1 && i == 2))
                     continue;
-                const std::string path = pathOf(i);
+                const std::string path = SavedPath(d.sim, d.dir, k.kind, i);
                 names.push_back(path.substr(d.dir.Path().size() + 1));
-                const SimFile sf = d.sim.File(k.kind, i);
-                DirectoryRecord dr {};
-                dr.FileDate = uint16_t(sf.year << 9 | sf.month << 5 | sf.day);
-                dr.FileTime = uint16_t(sf.hour << 11 | sf.minute << 5 | sf.second / 2);
-                const std::vector<uint8_t> expected =
-                    automatic ? BuildAutoFile(k.kind, sf.body.data(), uint32_t(sf.body.size()), dr, 1234)
-                              : BuildHandFile(k.kind, sf.body.data(), uint32_t(sf.body.size()), dr, 1234);
-                EXPECT_EQ(ReadFileBytes(path), expected) << k.name << " " << spoiled << ", file " << i;
+                EXPECT_EQ(ReadFileBytes(path), SavedBytes(d.sim, k.kind, i)) << k.name << " " << spoiled << ", file " << i;
             }
             std::sort(names.begin(), names.end());
             EXPECT_EQ(d.dir.Names(), names) << k.name << " " << spoiled;
