@@ -79,6 +79,7 @@ struct LineFaultTest : ::testing::TestWithParam<SimLine>, SimDownload {
         for (unsigned i : indices)
             EXPECT_EQ(ReadFileBytes(PathOf(kind, i)), Expected(kind, i)) << int(kind) << " " << i;
     }
+    void HangUpRun(int hangUpAt, const std::vector<std::string>& texts);
     // The folder holds exactly these files of the kind, each as the writer makes it.
     void ExpectSaved(uint8_t kind, const std::vector<unsigned>& indices)
     {
@@ -94,16 +95,15 @@ struct LineFaultTest : ::testing::TestWithParam<SimLine>, SimDownload {
 };
 }   // namespace
 
-TEST_P(LineFaultTest, HangUpEndsTheRunAtOnceWithTheProcessorIdle)
+// Files 0 and 1 are 14 and 16 host bytes; the line goes at host byte
+// hangUpAt, unanswered, with the real time-out in force.
+void LineFaultTest::HangUpRun(int hangUpAt, const std::vector<std::string>& texts)
 {
     AddHand(DevHandFlaw, 7);
     Connect();
-    // Files 0 and 1 are 14 and 16 host bytes; the line goes at the
-    // block-length command of file 2, unanswered, with the real time-out in
-    // force.
     Device.Link.Timeout = 4000;
     SimFaults f;
-    f.hangUpAt = 14 + 16 + 12;
+    f.hangUpAt = hangUpAt;
     sim.SetFaults(f);
     sim.ClearLog();
     view.ticked = {DevHandFlaw};
@@ -115,19 +115,33 @@ TEST_P(LineFaultTest, HangUpEndsTheRunAtOnceWithTheProcessorIdle)
 
     EXPECT_TRUE(sim.HungUp());
     EXPECT_TRUE(Device.Link.Lost());
-    EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string> {"Файл  № 2 пропущен", "Write 0x80 Err", "Файл  № 3 пропущен", "Write 0x80 Err",
-                                         "Файл  № 4 пропущен", "Write 0x80 Err", "Файл  № 5 пропущен", "Write 0x80 Err",
-                                         "Файл  № 6 пропущен", "Ошибка при перекачке файлов", "Сохранено 2 файлов"}));
+    EXPECT_EQ(messages.Texts(), texts);
     EXPECT_EQ(view.closed, 1);
     ExpectSaved(DevHandFlaw, {0, 1});
-    // Nothing waited for a line that has gone: no time-out, no settling,
-    // no quiet interval at the end.
+    // Nothing waited for a line that has gone: no time-out, no settling, no
+    // quiet interval at the end.
     EXPECT_LT(cpu, 1.0);
     EXPECT_LT(wall, 3.0);
     EXPECT_EQ(sim.WaitedMs(), 0u);
     // Nothing more went out after the byte that met the hang-up.
-    EXPECT_EQ(sim.Received().size(), size_t(14 + 16 + 12));
+    EXPECT_EQ(sim.Received().size(), size_t(hangUpAt));
+}
+
+TEST_P(LineFaultTest, HangUpEndsTheRunAtOnceWithTheProcessorIdle)
+{
+    // At the block-length command of file 2.
+    HangUpRun(14 + 16 + 12, {"Файл  № 2 пропущен", "Write 0x80 Err", "Файл  № 3 пропущен", "Write 0x80 Err",
+                             "Файл  № 4 пропущен", "Write 0x80 Err", "Файл  № 5 пропущен", "Write 0x80 Err",
+                             "Файл  № 6 пропущен", "Ошибка при перекачке файлов", "Сохранено 2 файлов"});
+}
+
+TEST_P(LineFaultTest, HangUpBeforeTheLineShowsTheLastFileInStepKeepsIt)
+{
+    // At the first byte of file 2, which was to show file 1 in step.
+    HangUpRun(14 + 16 + 1, {"Write 0x80 Err", "Файл  № 2 пропущен", "Write 0x80 Err", "Файл  № 3 пропущен",
+                            "Write 0x80 Err", "Файл  № 4 пропущен", "Write 0x80 Err", "Файл  № 5 пропущен",
+                            "Write 0x80 Err", "Файл  № 6 пропущен", "Ошибка при перекачке файлов",
+                            "Сохранено 2 файлов"});
 }
 
 TEST_P(LineFaultTest, LateRegisterEchoCostsOnlyItsFile)
