@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "common/resultfile.h"
 #include "fakeview.h"
@@ -16,6 +17,7 @@
 #include "support/fixtures/filebytes.h"
 #include "support/instrumentsim.h"
 #include "support/tempdir.h"
+#include "support/writeconditions.h"
 #include "writertestbodies.h"
 
 namespace {
@@ -457,6 +459,44 @@ TEST_P(LineFaultTest, LateByteOfALengthenedBlockIsNeverSaved)
             ExpectSavedAmong(k.kind, {0, 1, 2});
         EXPECT_EQ(dir.Names().size(), 6u);
     }
+}
+
+// Where no new file may be made beside them, earlier files that may be
+// written are written in place, and only once the line has shown them in
+// step: the shifted one keeps its old bytes.
+TEST_P(LineFaultTest, InPlaceWriteWaitsForTheLineToo)
+{
+    const LateKind k = LateKinds()[0];
+    for (int i = 0; i < 3; ++i)
+        sim.AddFile(k.kind, ShiftProof(k.body, 0), [&](SimFile& f) {
+            f.day = uint8_t(i + 1);
+            if (i == 1)
+                f.strayBlock = 2, f.strayLateMs = 16;
+        });
+    Connect();
+    ino_t inode[3] = {};
+    for (unsigned i = 0; i < 3; ++i) {
+        ASSERT_TRUE(WriteFileBytes(PathOf(k.kind, i), Bytes {'o', 'l', 'd'}));
+        chmod(PathOf(k.kind, i).c_str(), 0666);
+        struct stat st {};
+        stat(PathOf(k.kind, i).c_str(), &st);
+        inode[i] = st.st_ino;
+    }
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    view.ticked = {k.kind};
+    {
+        AsUnprivilegedUser user;
+        DownloadClick(link, view);
+    }
+    chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string> {"Файл  № 1 пропущен", "Сохранено 2 файлов"}));
+    for (unsigned i = 0; i < 3; ++i) {
+        EXPECT_EQ(ReadFileBytes(PathOf(k.kind, i)), i == 1 ? Bytes({'o', 'l', 'd'}) : Expected(k.kind, i)) << i;
+        struct stat st {};
+        stat(PathOf(k.kind, i).c_str(), &st);
+        EXPECT_EQ(st.st_ino, inode[i]) << i;
+    }
+    EXPECT_EQ(dir.Names().size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineFaultTest, ::testing::Values(SimLine::Terminal, SimLine::Memory), LineName);
