@@ -35,8 +35,10 @@ bool CreateEmptyFile(const std::string& path);
 //
 // Where no file may be made beside an existing target that may be written
 // (a folder the process may not write to, or a sticky folder whose target is
-// another's), the target itself is emptied and written, every step checked,
-// as a plain write does; a failure then returns false and may leave it cut.
+// another's), the target itself is written over, every step checked: its new
+// size is reserved first, so that a full disk, a quota or a file-size limit
+// refuses the write with the old file whole; only a failure after that (an
+// I/O error) may leave it cut.
 //
 // Temporary files of the target's pattern that a killed save left beside it
 // are removed first: regular files with one link, not symbolic links, last
