@@ -1,10 +1,12 @@
 #include "platform/base/safefile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -180,7 +182,7 @@ void IgnoreFileSizeSignal()
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-bool ReadRegularFile(const std::string& path, std::string* bytes)
+bool ReadRegularFile(const std::string& path, std::string* bytes, size_t limit, bool* cut)
 {
     // Looked at before it is opened (opening a device may act on it), and
     // again once open, in case something else took its place.
@@ -194,21 +196,36 @@ bool ReadRegularFile(const std::string& path, std::string* bytes)
         close(fd);
         return false;
     }
+    // One byte past the limit tells whether more follows. The size is only
+    // a hint: the file may change while it is read.
+    const size_t want = limit == SIZE_MAX ? limit : limit + 1;
+    const size_t hint = st.st_size > 0 ? size_t(std::min<uint64_t>(uint64_t(st.st_size), want)) : 0;
     std::string data;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
+    data.reserve(hint);
+    constexpr size_t Chunk = 1 << 16;
+    while (data.size() < want) {
+        const size_t at = data.size();
+        const size_t n = std::min(Chunk, want - at);
+        data.resize(at + n);
+        const ssize_t got = read(fd, &data[at], n);
+        if (got < 0 && errno == EINTR) {
+            data.resize(at);
             continue;
-        if (n < 0) {
+        }
+        if (got < 0) {
             close(fd);
             return false;
         }
-        if (n == 0)
+        data.resize(at + size_t(got));
+        if (got == 0)
             break;
-        data.append(buf, size_t(n));
     }
     close(fd);
+    const bool more = data.size() > limit;
+    if (more)
+        data.resize(limit);
+    if (cut)
+        *cut = more;
     *bytes = std::move(data);
     return true;
 }

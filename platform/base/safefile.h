@@ -13,10 +13,12 @@
 // disk, instead of the signal ending the program.
 void IgnoreFileSizeSignal();
 
-// The whole content of a regular file that may be read. A folder, a device,
-// a pipe or a socket of that name counts as no file and is never opened in a
-// way that could block. False when there is no such file or a read fails.
-bool ReadRegularFile(const std::string& path, std::string* bytes);
+// The content of a regular file that may be read, at most its first limit
+// bytes (*cut, when given, tells whether the file held more). A folder, a
+// device, a pipe or a socket of that name counts as no file and is never
+// opened in a way that could block. False when there is no such file or a
+// read fails.
+bool ReadRegularFile(const std::string& path, std::string* bytes, size_t limit, bool* cut = nullptr);
 
 // Makes an empty file of that name unless something of that name (even a
 // dangling link) is there already, which is left as it is. False when no

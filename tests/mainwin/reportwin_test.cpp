@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <fcntl.h>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -743,4 +744,81 @@ TEST_F(MainWindowTest, RefusedCharacterIsNoEdit)
     f->ZaklMem->moveCursor(QTextCursor::End);
     PutIn(f->ZaklMem, Input::Pasted, "∅x∅y∅z");
     EXPECT_EQ(f->ZaklMem->toPlainText(), QString(998, 'a') + "xy");
+}
+
+namespace {
+// The high-water mark of the process's memory so far.
+uint64_t PeakMemory()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss) * 1024;
+}
+
+// Conclusion line i of a long report: 30 characters and CR LF.
+std::string LongReportLine(size_t i)
+{
+    char line[40];
+    std::snprintf(line, sizeof line, "line %06zu: no remarks found.\r\n", i % 1000000);
+    return line;
+}
+}   // namespace
+
+// A report file far larger than this program writes (a damaged file, or
+// another one in its place) shows in the tab what its first part holds: the
+// three fields, and the conclusion lines of that part, the last one as far
+// as the part goes. The rest is never read, and the file stays as it was.
+TEST_F(MainWindowTest, LargeReportFileShowsWhatItsFirstPartHolds)
+{
+    const std::string head = Utf8ToCp1251("Протокол №:12\r\nОбъект:Труба\r\nДефектоскопист:Иванов\r\nЗаключение:");
+    std::string lines;
+    for (size_t i = 0; i < 4096; ++i)
+        lines += LongReportLine(i);
+    const struct {
+        const char* name;
+        std::string chunk;   // empty: a hole after the head and "Годен"
+        uint64_t size;
+    } rows[] = {
+        {"2 KB", lines, 2048},
+        {"50 MB", lines, 50u << 20},
+        {"sparse 4 GiB", "", uint64_t(4) << 30},
+    };
+    TMainForm* f = Create();
+    const std::string dau = Auto("a.dau"), report = dataDir + "/a.zau";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Open(dau);
+        ASSERT_TRUE(WriteLargeFile(report, r.chunk.empty() ? head + Utf8ToCp1251("Годен\r\n") : head, r.chunk, r.size));
+        struct stat before {};
+        ASSERT_EQ(stat(report.c_str(), &before), 0);
+        const uint64_t peak = PeakMemory();
+        f->ResToolBtn->click();
+        EXPECT_LT(PeakMemory() - peak, uint64_t(32) << 20) << "read no further than its first part";
+        ASSERT_TRUE(Shown(f->ResTbCtl));
+        EXPECT_EQ(f->ProtEdt->text(), QString("12"));
+        EXPECT_EQ(f->ObjEdt->text(), QString("Труба"));
+        EXPECT_EQ(f->DefEdt->text(), QString("Иванов"));
+        QStringList expected;
+        if (r.chunk.empty()) {
+            expected << "Годен";
+        } else {
+            // The whole lines of the part, then what it holds of the next.
+            const size_t part = size_t(std::min<uint64_t>(r.size, ReportReadLimit)) - head.size();
+            for (size_t i = 0; i < part / 32; ++i)
+                expected << QString::fromStdString(LongReportLine(i).substr(0, 30));
+            if (part % 32)
+                expected << QString::fromStdString(LongReportLine(part / 32).substr(0, std::min<size_t>(part % 32, 30)));
+        }
+        EXPECT_EQ(f->ZaklMem->toPlainText().split('\n'), expected);
+        messages.answers.push_back(mrNo);
+        f->ResToolBtn->click();
+        EXPECT_FALSE(Shown(f->ResTbCtl));
+        struct stat after {};
+        ASSERT_EQ(stat(report.c_str(), &after), 0);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_blocks, before.st_blocks);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        unlink(report.c_str());
+    }
 }

@@ -301,6 +301,36 @@ TEST(SafeWrite, InPlaceWriteOnAFullFileSystemIsWholeOrNothing)
     EXPECT_EQ(TempDir::List(folder), std::vector<std::string> {"a"});
 }
 
+// A read takes at most its limit and tells whether the file held more; a
+// sparse 4 GiB file is not read whole.
+TEST(ReadRegularFile, ReadsAtMostTheLimit)
+{
+    Folder f;
+    const size_t limit = 1000;
+    const struct {
+        const char* name;
+        uint64_t size;
+    } rows[] = {
+        {"empty", 0}, {"below the limit", 999}, {"at the limit", 1000}, {"one past it", 1001},
+        {"sparse 4 GiB", uint64_t(4) << 30},
+    };
+    for (const auto& r : rows) {
+        const std::string path = f.At("r");
+        Bytes start(size_t(std::min<uint64_t>(r.size, 3000)));
+        for (size_t i = 0; i < start.size(); ++i)
+            start[i] = uint8_t('a' + i % 26);
+        ASSERT_TRUE(WriteFileBytes(path, start));
+        ASSERT_EQ(truncate(path.c_str(), off_t(r.size)), 0);
+        std::string bytes = "stale";
+        bool cut = true;
+        ASSERT_TRUE(ReadRegularFile(path, &bytes, limit, &cut)) << r.name;
+        const size_t expected = size_t(std::min<uint64_t>(r.size, limit));
+        EXPECT_EQ(bytes, std::string(start.begin(), start.begin() + long(expected))) << r.name;
+        EXPECT_EQ(cut, r.size > limit) << r.name;
+        unlink(path.c_str());
+    }
+}
+
 // Leftovers of killed saves go at the next save; a save in progress of
 // another program, other names and what a link points to stay.
 TEST(SafeWrite, StaleTemporaryFilesBesideTheTargetAreRemoved)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,9 +56,14 @@ bool SaveReportFile(const std::string& resultName, const ReportFields& fields, c
 // none that may be read.
 bool LoadReportFile(const std::string& resultName, const ReportCaptions& captions, ReportFields* fields);
 
+// A report file this program writes is under 2 KB; of a larger one only this
+// many first bytes are read.
+constexpr size_t ReportReadLimit = 64 * 1024;
+
 // Reads a report file as text mode does: CR LF becomes "\n", the text ends at a
-// zero byte. False for a name that is no regular readable file (a folder, a
-// device, a file that may not be read) and when reading fails.
+// zero byte; at most its first ReportReadLimit bytes. False for a name that is
+// no regular readable file (a folder, a device, a file that may not be read)
+// and when reading fails.
 bool ReadReportText(const std::string& reportName, std::string* utf8);
 
 // What the twelve report lines are made of.

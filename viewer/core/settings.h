@@ -18,7 +18,8 @@ void SetDefaultSettings(const std::string& currentDir);
 // values (each missing or bad one its default), or the defaults without a file.
 void LoadSettingsFile(const std::string& currentDir, const std::string& localeId);
 // Writes "main" = programName, DataDir and the nineteen colours into IniPath.
-// A file that cannot be created or written shows _ininotopend; returns false then.
+// A file that cannot be created or written, or one too large to be read,
+// shows _ininotopend; returns false then.
 bool SaveSettingsFile(const std::string& programName);
 
 // Colours the thickness chart takes from ATPalette.
