@@ -822,3 +822,55 @@ TEST_F(MainWindowTest, LargeReportFileShowsWhatItsFirstPartHolds)
         unlink(report.c_str());
     }
 }
+
+// An object name that holds a line end (a damaged file, or an instrument
+// that stores one) goes into the object field as a typed one would: without
+// it; so does a byte code page 1251 leaves unassigned. From the view's
+// set-up and from the report tab alike, the saved report keeps its four
+// lines and reads back field for field.
+TEST_F(MainWindowTest, ObjectNameFromTheFileKeepsTheReportsLines)
+{
+    const std::string kotel = Utf8ToCp1251("Котел");
+    const struct {
+        const char* name;
+        std::string stored;   // cp1251 bytes of the file's block
+        const char* kept;
+    } rows[] = {
+        {"line feed", kotel + "\n3", "Котел3"},
+        {"carriage return", kotel + "\r3", "Котел3"},
+        {"CR LF at the end", kotel + " 3\r\n", "Котел 3"},
+        {"line feed first", "\n" + kotel, "Котел"},
+        {"unassigned byte", kotel + "\x98 3", "Котел 3"},
+        {"line ends only", "\r\n\n", ""},
+        {"plain", kotel + " 3", "Котел 3"},
+    };
+    TMainForm* f = Create();
+    const std::string report = dataDir + "/a.zhn";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        HandFileSpec desc;
+        desc.objectBlock = true;
+        desc.objectName = r.stored;
+        Open(Hand("a.dhn", desc));
+        const QString kept = QString::fromUtf8(r.kept);
+        EXPECT_EQ(f->ObjEdt->text(), kept);
+        // The tab with the object field emptied puts the name in again.
+        f->ObjEdt->clear();
+        f->ResToolBtn->click();
+        EXPECT_EQ(f->ObjEdt->text(), kept);
+        Type(f->DefEdt, "Иванов");
+        Type(f->ZaklMem, "Годен");
+        f->ResToolBtn->click();   // Yes
+        EXPECT_EQ(Raw(report), Utf8ToCp1251(std::string("Протокол №:\r\nОбъект:") + r.kept +
+                                            "\r\nДефектоскопист:Иванов\r\nЗаключение:Годен\r\n"));
+        f->ClearReport();
+        f->ResToolBtn->click();
+        EXPECT_EQ(f->ProtEdt->text(), QString());
+        EXPECT_EQ(f->ObjEdt->text(), kept);
+        EXPECT_EQ(f->DefEdt->text(), QString("Иванов"));
+        EXPECT_EQ(f->ZaklMem->toPlainText(), QString("Годен"));
+        messages.answers.push_back(mrNo);
+        f->ResToolBtn->click();
+        unlink(report.c_str());
+    }
+}

@@ -7,6 +7,7 @@
 #include "platform/base/numberformat.h"
 #include "platform/base/process.h"
 #include "platform/base/safefile.h"
+#include "platform/qt/limitededit.h"
 #include "viewer/res/dorvres.h"
 
 namespace {
@@ -46,6 +47,11 @@ std::string DropFront(const std::string& s, size_t n) { return n >= s.size() ? "
 }   // namespace
 
 bool ReportLineCharAllowed(char32_t c) { return c != 0 && c != '\n' && c != '\r' && Cp1251HasChar(c); }
+
+std::string ReportLineText(const std::string& utf8)
+{
+    return KeptChars(QString::fromStdString(utf8), ReportLineCharAllowed).toStdString();
+}
 
 bool ReportMemoCharAllowed(char32_t c)
 {

@@ -27,6 +27,10 @@ struct ReportFields {
 // conclusion takes line ends of every kind, stored as line feeds.
 bool ReportLineCharAllowed(char32_t c);
 bool ReportMemoCharAllowed(char32_t c);
+// What a one-line field keeps of a text the program puts in from a file: the
+// rule of what is typed (line ends and characters code page 1251 lacks left
+// out), so that the field's line stays one line in the report file.
+std::string ReportLineText(const std::string& utf8);
 
 // The report name of a result file: the first letter of its extension ("d" or
 // "D") becomes "z"; the folder is never changed. Empty when the name has none

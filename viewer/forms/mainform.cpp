@@ -1103,7 +1103,7 @@ void TMainForm::ResToolBtnClick()
     } else {
         LoadReport(shownFile_);
         if ((IsHandFlaw || IsHandThick) && ObjEdt->text().isEmpty())
-            ObjEdt->setText(Q(HandObjectName(HandHeader)));
+            ObjEdt->setText(Q(HandObjectField(HandHeader)));
     }
     ResTbCtl->setVisible(!ResTbCtl->isVisibleTo(this));
     ResToolBtn->setChecked(ResTbCtl->isVisibleTo(this));
