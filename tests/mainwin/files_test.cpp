@@ -536,6 +536,32 @@ TEST_F(MainWindowTest, ClosingTheWindowFreesTheDataAndSavesTheSettings)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// With no dorv.ini at the start, a file opened from a folder whose name the
+// file cannot store, after one from a folder it can: the close stores the
+// earlier folder, and the next start's open dialog begins there.
+TEST_F(MainWindowTest, LastFolderThatCanBeStoredIsKeptForTheNextStart)
+{
+    const std::string plain = dataDir + "/папка", odd = dataDir + "/папка✓";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(plain)));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(odd)));
+    TMainForm* f = Create();
+    Open(Hand("a.dhn", {}, plain));
+    Open(Auto("b.dau", {}, odd));
+    EXPECT_EQ(DataDir, odd);
+    f->show();
+    f->close();
+    EXPECT_TRUE(messages.shown.empty());
+    DestroyForms();
+
+    DataDir.clear();
+    ASSERT_TRUE(ChangeDirectory(startDir));
+    Create();
+    EXPECT_EQ(DataDir, plain);
+    Open("");
+    ASSERT_FALSE(dialogFolders.empty());
+    EXPECT_EQ(dialogFolders.back(), plain);
+}
+
 TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSaySo)
 {
     TMainForm* f = Create();

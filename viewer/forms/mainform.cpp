@@ -697,7 +697,7 @@ void TMainForm::FolderStep()
     const std::string dir = FolderOfFile(CurrentFile);
     if (dir != DataDir) {
         ChangeDirectory(dir);   // a failure is ignored
-        DataDir = dir;
+        SetDataDir(dir);
     }
 }
 
