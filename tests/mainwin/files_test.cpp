@@ -1,6 +1,5 @@
 #include <QScrollArea>
 #include <QTest>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "common/cp1251.h"
@@ -12,14 +11,6 @@
 
 namespace {
 using Labels = std::vector<QLabel*>;
-
-// The high-water mark of the process's memory so far.
-uint64_t PeakMemory()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return uint64_t(usage.ru_maxrss) * 1024;
-}
 
 Labels AllLabels(TMainForm* f)
 {

@@ -6,7 +6,6 @@
 #include <QWindow>
 #include <fcntl.h>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -748,14 +747,6 @@ TEST_F(MainWindowTest, RefusedCharacterIsNoEdit)
 }
 
 namespace {
-// The high-water mark of the process's memory so far.
-uint64_t PeakMemory()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return uint64_t(usage.ru_maxrss) * 1024;
-}
-
 // Conclusion line i of a long report: 30 characters and CR LF.
 std::string LongReportLine(size_t i)
 {
