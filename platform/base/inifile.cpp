@@ -204,6 +204,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     KeyOf(lines_[size_t(at)].Text(), &k, &v);
     return Cp1251ToUtf8(std::string(v));
 }
+
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const
 {
     const std::string s = ReadString(section, key, "");

@@ -123,7 +123,6 @@ bool ReserveInPlace(int fd, const struct stat& st, size_t size)
     }
     if (size == 0)
         return true;
-    int error = EOPNOTSUPP;
 #ifdef __linux__
     for (;;) {
         if (fallocate(fd, 0, 0, off_t(size)) == 0)
@@ -131,11 +130,11 @@ bool ReserveInPlace(int fd, const struct stat& st, size_t size)
         if (errno != EINTR)
             break;
     }
-    error = errno;
+    const int error = errno;
     if (error != EOPNOTSUPP && error != ENOSYS) {
         // Part of a failed reservation may have lengthened the file.
         struct stat now {};
-        if (fstat(fd, &now) == 0 && now.st_size != st.st_size && ftruncate(fd, st.st_size) != 0)
+        if (fstat(fd, &now) == 0 && now.st_size > st.st_size && ftruncate(fd, st.st_size) != 0)
             return false;
         errno = error;
         return false;
