@@ -871,106 +871,131 @@ TEST_F(MainWindowTest, ObjectNameFromTheFileKeepsTheReportsLines)
 // write), a save that cannot be whole is refused before the old report
 // changes: the ERROR box, every old byte kept, the typed text still in the
 // fields. Once the obstacle is gone, the same command saves in place.
-TEST_F(MainWindowTest, InPlaceSaveThatCannotBeWholeKeepsTheOldReport)
-{
+class InPlaceSaveTest : public MainWindowTest {
+protected:
     enum Obstacle { FullDisk, SizeLimit };
-    const struct {
+    struct Row {
         const char* name;
         Obstacle obstacle;
         size_t oldProt;   // characters of the old protocol number, replaced by the typed one
         size_t lines;     // conclusion lines of the old report, 32 bytes each
-    } rows[] = {
-        {"full disk, the new report needs a block more", FullDisk, 0, 126},
-        {"size limit, the new report longer than the limit", SizeLimit, 0, 126},
-        {"size limit, the new report shorter than the old", SizeLimit, 200, 180},
     };
-    const size_t limit = 4096;   // a page, the file system's block
-    const char* typed = "Акт 12/2024-17 цех 3";
-    ASSERT_EQ(chmod(dataDir.c_str(), 0755), 0);   // for the unprivileged user below
-    std::string skipped;
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        [&] {
-            std::optional<SmallFileSystem> fs;
-            std::string folder = dataDir + "/inplace";
-            if (r.obstacle == FullDisk) {
-                fs.emplace(64 * 1024);
-                if (!fs->Mounted()) {
-                    skipped = fs->Why();
-                    return;
-                }
-                folder = fs->Path() + "/data";
-            }
-            ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
-            ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-            std::string memo;
-            for (size_t i = 0; i < r.lines; ++i)
-                memo += LongReportLine(i);
-            const auto reportText = [&](const std::string& prot) {
-                return Utf8ToCp1251("Протокол №:" + prot + "\r\nОбъект:Труба\r\nДефектоскопист:Иванов\r\nЗаключение:") + memo;
-            };
-            const std::string old = reportText(std::string(r.oldProt, '7')), saved = reportText(typed);
-            if (r.oldProt == 0) {
-                ASSERT_LE(old.size(), limit);
-            } else {
-                ASSERT_LT(saved.size(), old.size());
-            }
-            ASSERT_GT(saved.size(), limit);
+    static constexpr size_t Limit = 4096;   // a page, the file system's block
 
-            TMainForm* f = Create();
-            Open(Auto("a.dau", {}, folder));
-            const std::string report = folder + "/a.zau";
-            WriteFixture(folder, "a.zau", Bytes(old.begin(), old.end()));
-            ASSERT_EQ(chmod(report.c_str(), 0666), 0);
-            f->ResToolBtn->click();
-            f->ProtEdt->selectAll();
-            Type(f->ProtEdt, typed);
-            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-            if (fs) {
-                ASSERT_TRUE(fs->Fill("filler"));
-            }
-            const struct stat before = [&] { struct stat st {}; stat(report.c_str(), &st); return st; }();
-            messages.Clear();
-            {
-                AsUnprivilegedUser user;
-                std::optional<FileSizeLimit> sizeLimit;
-                if (r.obstacle == SizeLimit)
-                    sizeLimit.emplace(limit);
-                f->ResToolBtn->click();   // Yes
-            }
-            ASSERT_EQ(messages.shown.size(), 2u);
-            EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
-            EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + report + Dorvres::_notopen);
-            EXPECT_EQ(messages.shown[1].caption, "ERROR");
-            EXPECT_EQ(Raw(report), old);
-            EXPECT_TRUE(Shown(f->ResTbCtl));
-            EXPECT_EQ(f->ProtEdt->text(), QString::fromUtf8(typed));
-            EXPECT_TRUE(f->ReportModified());
-
-            // The obstacle lifted, the same command saves in place.
-            if (fs) {
-                ASSERT_EQ(unlink((fs->Path() + "/filler").c_str()), 0);
-            }
-            messages.Clear();
-            {
-                AsUnprivilegedUser user;
-                f->ResToolBtn->click();   // Yes
-            }
-            ASSERT_EQ(messages.Texts(), std::vector<std::string> {Dorvres::_savezakl});
-            EXPECT_EQ(Raw(report), saved);
-            EXPECT_FALSE(Shown(f->ResTbCtl));
-            struct stat after {};
-            ASSERT_EQ(stat(report.c_str(), &after), 0);
-            EXPECT_EQ(after.st_ino, before.st_ino);
-            EXPECT_EQ(TempDir::List(folder), (std::vector<std::string> {"a.dau", "a.zau"}));
-            DestroyForms();
-            ASSERT_TRUE(ChangeDirectory(startDir));   // out of the folder before it goes
-            chmod(folder.c_str(), 0777);
-            QDir(QString::fromStdString(folder)).removeRecursively();
-        }();
-        if (MainForm)
-            DestroyForms();
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_EQ(chmod(dataDir.c_str(), 0755), 0);   // for the unprivileged user below
     }
-    if (!skipped.empty())
-        GTEST_SKIP() << "full disk not tried: " << skipped;
+
+    // One row; where its obstacle cannot be made here, the reason goes to *skipped.
+    void Try(const Row& r, std::string* skipped)
+    {
+        SCOPED_TRACE(r.name);
+        std::optional<SmallFileSystem> fs;
+        std::string folder = dataDir + "/inplace";
+        if (r.obstacle == FullDisk) {
+            fs.emplace(64 * 1024);
+            if (!fs->Mounted()) {
+                *skipped = fs->Why();
+                return;
+            }
+            folder = fs->Path() + "/data";
+        }
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        const char* typed = "Акт 12/2024-17 цех 3";
+        std::string memo;
+        for (size_t i = 0; i < r.lines; ++i)
+            memo += LongReportLine(i);
+        const auto reportText = [&](const std::string& prot) {
+            return Utf8ToCp1251("Протокол №:" + prot + "\r\nОбъект:Труба\r\nДефектоскопист:Иванов\r\nЗаключение:") + memo;
+        };
+        const std::string old = reportText(std::string(r.oldProt, '7')), saved = reportText(typed);
+        if (r.oldProt == 0) {
+            ASSERT_LE(old.size(), Limit);
+        } else {
+            ASSERT_LT(saved.size(), old.size());
+        }
+        ASSERT_GT(saved.size(), Limit);
+
+        TMainForm* f = Create();
+        Open(Auto("a.dau", {}, folder));
+        const std::string report = folder + "/a.zau";
+        WriteFixture(folder, "a.zau", Bytes(old.begin(), old.end()));
+        ASSERT_EQ(chmod(report.c_str(), 0666), 0);
+        f->ResToolBtn->click();
+        f->ProtEdt->selectAll();
+        Type(f->ProtEdt, typed);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        if (fs) {
+            ASSERT_TRUE(fs->Fill("filler"));
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(report.c_str(), &before), 0);
+        messages.Clear();
+        {
+            AsUnprivilegedUser user;
+            std::optional<FileSizeLimit> sizeLimit;
+            if (r.obstacle == SizeLimit)
+                sizeLimit.emplace(Limit);
+            f->ResToolBtn->click();   // Yes
+        }
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+        EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + report + Dorvres::_notopen);
+        EXPECT_EQ(messages.shown[1].caption, "ERROR");
+        EXPECT_EQ(Raw(report), old);
+        EXPECT_TRUE(Shown(f->ResTbCtl));
+        EXPECT_EQ(f->ProtEdt->text(), QString::fromUtf8(typed));
+        EXPECT_TRUE(f->ReportModified());
+
+        // The obstacle lifted, the same command saves in place.
+        if (fs) {
+            ASSERT_EQ(unlink((fs->Path() + "/filler").c_str()), 0);
+        }
+        messages.Clear();
+        {
+            AsUnprivilegedUser user;
+            f->ResToolBtn->click();   // Yes
+        }
+        ASSERT_EQ(messages.Texts(), std::vector<std::string> {Dorvres::_savezakl});
+        EXPECT_EQ(Raw(report), saved);
+        EXPECT_FALSE(Shown(f->ResTbCtl));
+        struct stat after {};
+        ASSERT_EQ(stat(report.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(TempDir::List(folder), (std::vector<std::string> {"a.dau", "a.zau"}));
+        DestroyForms();
+        ASSERT_TRUE(ChangeDirectory(startDir));   // out of the folder before it goes
+        chmod(folder.c_str(), 0777);
+        QDir(QString::fromStdString(folder)).removeRecursively();
+    }
+
+    void TryAll(std::initializer_list<Row> rows)
+    {
+        std::string skipped;
+        for (const Row& r : rows) {
+            Try(r, &skipped);
+            if (MainForm)
+                DestroyForms();
+        }
+        if (!skipped.empty())
+            GTEST_SKIP() << skipped;
+    }
+};
+
+TEST_F(InPlaceSaveTest, UnderAFileSizeLimitKeepsTheOldReport)
+{
+    TryAll({
+        {"the new report longer than the limit", SizeLimit, 0, 126},
+        {"the new report shorter than the old", SizeLimit, 200, 180},
+    });
+}
+
+TEST_F(InPlaceSaveTest, OnAFullDiskKeepsTheOldReport)
+{
+    TryAll({
+        {"the new report needs a block more", FullDisk, 0, 126},
+    });
 }
