@@ -1,15 +1,19 @@
 #include "platform/base/safefile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -104,7 +108,53 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 // No new file may be made or renamed here, though the target may be written.
 bool NoRoomBeside(int error) { return error == EACCES || error == EPERM; }
 
-// The plain write: the checked file emptied and written in place.
+// Whether size bytes may be written over the open file: its blocks reserved
+// (a full disk, a quota or a file-size limit refuses here, before any old
+// byte changes), or, where the file system cannot reserve, the free space
+// and the limit checked. A failed reservation leaves the file's length as
+// it was.
+bool ReserveInPlace(int fd, const struct stat& st, size_t size)
+{
+    // Writing below the current end past the limit fails halfway as well.
+    rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    if (size == 0)
+        return true;
+#ifdef __linux__
+    for (;;) {
+        if (fallocate(fd, 0, 0, off_t(size)) == 0)
+            return true;
+        if (errno != EINTR)
+            break;
+    }
+    const int error = errno;
+    if (error != EOPNOTSUPP && error != ENOSYS) {
+        // Part of a failed reservation may have lengthened the file.
+        struct stat now {};
+        if (fstat(fd, &now) == 0 && now.st_size > st.st_size && ftruncate(fd, st.st_size) != 0)
+            return false;
+        errno = error;
+        return false;
+    }
+#endif
+    struct statvfs fs {};
+    if (fstatvfs(fd, &fs) != 0)
+        return false;
+    const uint64_t held = uint64_t(st.st_blocks) * 512;
+    const uint64_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+    if (size > held && uint64_t(size) - held > uint64_t(blocks) * fs.f_frsize) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+// The plain write, made whole or nothing for what can be known before the
+// first byte is overwritten: the new size reserved, the old bytes written
+// over from the start, the file cut to the new length last.
 bool WriteInPlace(const std::string& target, const struct stat& checked, const uint8_t* data, size_t size)
 {
     const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -114,8 +164,9 @@ bool WriteInPlace(const std::string& target, const struct stat& checked, const u
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == checked.st_dev &&
               st.st_ino == checked.st_ino;
-    ok = ok && ftruncate(fd, 0) == 0;
+    ok = ok && ReserveInPlace(fd, st, size);
     ok = ok && WriteAll(fd, data, size);
+    ok = ok && ftruncate(fd, off_t(size)) == 0;
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     return ok;
@@ -130,7 +181,7 @@ void IgnoreFileSizeSignal()
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-bool ReadRegularFile(const std::string& path, std::string* bytes)
+bool ReadRegularFile(const std::string& path, std::string* bytes, size_t limit, bool* cut)
 {
     // Looked at before it is opened (opening a device may act on it), and
     // again once open, in case something else took its place.
@@ -144,21 +195,36 @@ bool ReadRegularFile(const std::string& path, std::string* bytes)
         close(fd);
         return false;
     }
+    // One byte past the limit tells whether more follows. The size is only
+    // a hint: the file may change while it is read.
+    const size_t want = limit == SIZE_MAX ? limit : limit + 1;
+    const size_t hint = st.st_size > 0 ? size_t(std::min<uint64_t>(uint64_t(st.st_size), want)) : 0;
     std::string data;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
+    data.reserve(hint);
+    constexpr size_t Chunk = 1 << 16;
+    while (data.size() < want) {
+        const size_t at = data.size();
+        const size_t n = std::min(Chunk, want - at);
+        data.resize(at + n);
+        const ssize_t got = read(fd, &data[at], n);
+        if (got < 0 && errno == EINTR) {
+            data.resize(at);
             continue;
-        if (n < 0) {
+        }
+        if (got < 0) {
             close(fd);
             return false;
         }
-        if (n == 0)
+        data.resize(at + size_t(got));
+        if (got == 0)
             break;
-        data.append(buf, size_t(n));
     }
     close(fd);
+    const bool more = data.size() > limit;
+    if (more)
+        data.resize(limit);
+    if (cut)
+        *cut = more;
     *bytes = std::move(data);
     return true;
 }

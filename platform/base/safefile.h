@@ -13,10 +13,12 @@
 // disk, instead of the signal ending the program.
 void IgnoreFileSizeSignal();
 
-// The whole content of a regular file that may be read. A folder, a device,
-// a pipe or a socket of that name counts as no file and is never opened in a
-// way that could block. False when there is no such file or a read fails.
-bool ReadRegularFile(const std::string& path, std::string* bytes);
+// The content of a regular file that may be read, at most its first limit
+// bytes (*cut, when given, tells whether the file held more). A folder, a
+// device, a pipe or a socket of that name counts as no file and is never
+// opened in a way that could block. False when there is no such file or a
+// read fails.
+bool ReadRegularFile(const std::string& path, std::string* bytes, size_t limit, bool* cut = nullptr);
 
 // Makes an empty file of that name unless something of that name (even a
 // dangling link) is there already, which is left as it is. False when no
@@ -35,8 +37,10 @@ bool CreateEmptyFile(const std::string& path);
 //
 // Where no file may be made beside an existing target that may be written
 // (a folder the process may not write to, or a sticky folder whose target is
-// another's), the target itself is emptied and written, every step checked,
-// as a plain write does; a failure then returns false and may leave it cut.
+// another's), the target itself is written over, every step checked: its new
+// size is reserved first, so that a full disk, a quota or a file-size limit
+// refuses the write with the old file whole; only a failure after that (an
+// I/O error) may leave it cut.
 //
 // Temporary files of the target's pattern that a killed save left beside it
 // are removed first: regular files with one link, not symbolic links, last

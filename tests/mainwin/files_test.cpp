@@ -4,6 +4,7 @@
 
 #include "common/cp1251.h"
 #include "mainwinfixture.h"
+#include "platform/base/safefile.h"
 #include "platform/qt/actionpictures.h"
 #include "support/writeconditions.h"
 #include "viewer/core/viewhdef.h"
@@ -526,6 +527,32 @@ TEST_F(MainWindowTest, ClosingTheWindowFreesTheDataAndSavesTheSettings)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// With no dorv.ini at the start, a file opened from a folder whose name the
+// file cannot store, after one from a folder it can: the close stores the
+// earlier folder, and the next start's open dialog begins there.
+TEST_F(MainWindowTest, LastFolderThatCanBeStoredIsKeptForTheNextStart)
+{
+    const std::string plain = dataDir + "/папка", odd = dataDir + "/папка✓";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(plain)));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(odd)));
+    TMainForm* f = Create();
+    Open(Hand("a.dhn", {}, plain));
+    Open(Auto("b.dau", {}, odd));
+    EXPECT_EQ(DataDir, odd);
+    f->show();
+    f->close();
+    EXPECT_TRUE(messages.shown.empty());
+    DestroyForms();
+
+    DataDir.clear();
+    ASSERT_TRUE(ChangeDirectory(startDir));
+    Create();
+    EXPECT_EQ(DataDir, plain);
+    Open("");
+    ASSERT_FALSE(dialogFolders.empty());
+    EXPECT_EQ(dialogFolders.back(), plain);
+}
+
 TEST_F(MainWindowTest, SettingsThatCannotBeWrittenSaySo)
 {
     TMainForm* f = Create();
@@ -562,6 +589,87 @@ TEST_F(MainWindowTest, PipeForTheSettingsBlocksNeitherTheStartNorTheClose)
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_ininotopend});
         DestroyForms();
         EXPECT_EQ(unlink(ini.c_str()), 0);
+    }
+}
+
+// A dorv.ini far larger than a settings file is: past the limit (a sparse
+// 4 GiB file) it counts as one that cannot be read, so the window starts
+// with the defaults, reads no more than the limit, and its close shows the
+// settings message with the file left as it was; below it (50 MB) it is
+// read, and replaced whole at the close, its other lines kept.
+TEST_F(MainWindowTest, LargeSettingsFile)
+{
+    const std::string ini = startDir + "/dorv.ini";
+    const std::string settings = Utf8ToCp1251("[Files]\r\nDataDir=" + dataDir + "\r\n[Р.Дефектоскоп]\r\nФон=255\r\n");
+    std::string junk;
+    for (int i = 0; i < 1000; ++i)
+        junk += "; line " + std::to_string(1000000 + i) + " of another program's notes\r\n";
+    const struct {
+        const char* name;
+        std::string chunk;   // empty: a hole after the settings
+        uint64_t size;
+        bool read;
+    } rows[] = {
+        {"sparse 4 GiB", "", uint64_t(4) << 30, false},
+        {"50 MB", junk, 50u << 20, true},
+    };
+    QTemporaryDir other;
+    const std::string otherDir = other.path().toStdString();
+    const std::string dau = Auto("b.dau", {}, otherDir);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(ChangeDirectory(startDir));
+        ASSERT_TRUE(WriteLargeFile(ini, settings, r.chunk, r.size));
+        struct stat before {};
+        ASSERT_EQ(stat(ini.c_str(), &before), 0);
+        SetDefaultPalettes();
+        DataDir.clear();
+        messages.Clear();
+        const uint64_t peak = PeakMemory();
+        TMainForm* f = Create();
+        if (!r.read) {
+            EXPECT_LT(PeakMemory() - peak, uint64_t(256) << 20) << "read no further than the limit";
+        }
+        EXPECT_EQ(DataDir, r.read ? dataDir : startDir);
+        EXPECT_EQ(HDPalette[0], r.read ? 255u : HDPaletteDefaults[0]);
+        EXPECT_TRUE(messages.shown.empty());
+        Open(dau);
+        f->show();
+        messages.Clear();
+        f->close();
+        EXPECT_FALSE(f->isVisible());
+        struct stat after {};
+        ASSERT_EQ(stat(ini.c_str(), &after), 0);
+        if (r.read) {
+            EXPECT_TRUE(messages.shown.empty());
+            TIniFile back(ini);
+            EXPECT_EQ(back.ReadString("Files", "DataDir", ""), otherDir);
+            EXPECT_EQ(back.ReadInteger("Р.Дефектоскоп", "Фон", 0), 255);
+            EXPECT_EQ(back.ReadInteger("А.Дефект", "Об", 0), int(ADPaletteDefaults[0]));
+            EXPECT_GT(after.st_size, before.st_size);
+        } else {
+            EXPECT_EQ(messages.Texts(), std::vector<std::string>{Dorvres::_ininotopend});
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_size, before.st_size);
+            EXPECT_EQ(after.st_blocks, before.st_blocks);
+        }
+        // Every line of the file is still there, the last one whole.
+        std::string now;
+        ASSERT_TRUE(ReadRegularFile(ini, &now, r.read ? size_t(after.st_size) : settings.size()));
+        if (r.read) {
+            const size_t from = now.find(r.chunk.substr(0, 40)), length = size_t(r.size - settings.size());
+            ASSERT_NE(from, std::string::npos);
+            ASSERT_GE(now.size(), from + length + 2);
+            for (size_t at = 0; at < length; at += r.chunk.size()) {
+                const size_t n = std::min(r.chunk.size(), length - at);
+                ASSERT_EQ(now.compare(from + at, n, r.chunk, 0, n), 0) << at;
+            }
+            EXPECT_EQ(now.compare(from + length, 2, "\r\n"), 0);
+        } else {
+            EXPECT_EQ(now, settings);
+        }
+        DestroyForms();
+        unlink(ini.c_str());
     }
 }
 

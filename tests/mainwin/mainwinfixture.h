@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/base/messages.h"
@@ -30,6 +31,14 @@
 #include "viewer/res/dorvres.h"
 #include "platform/base/inifile.h"
 #include "platform/base/numberformat.h"
+
+// The high-water mark of the process's memory so far.
+inline uint64_t PeakMemory()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss) * 1024;
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:

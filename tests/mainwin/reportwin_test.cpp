@@ -11,6 +11,7 @@
 
 #include "common/cp1251.h"
 #include "mainwinfixture.h"
+#include "support/tempdir.h"
 #include "support/writeconditions.h"
 
 namespace {
@@ -743,4 +744,258 @@ TEST_F(MainWindowTest, RefusedCharacterIsNoEdit)
     f->ZaklMem->moveCursor(QTextCursor::End);
     PutIn(f->ZaklMem, Input::Pasted, "∅x∅y∅z");
     EXPECT_EQ(f->ZaklMem->toPlainText(), QString(998, 'a') + "xy");
+}
+
+namespace {
+// Conclusion line i of a long report: 30 characters and CR LF.
+std::string LongReportLine(size_t i)
+{
+    char line[40];
+    std::snprintf(line, sizeof line, "line %06zu: no remarks found.\r\n", i % 1000000);
+    return line;
+}
+}   // namespace
+
+// A report file far larger than this program writes (a damaged file, or
+// another one in its place) shows in the tab what its first part holds: the
+// three fields, and the conclusion lines of that part, the last one as far
+// as the part goes. The rest is never read, and the file stays as it was.
+TEST_F(MainWindowTest, LargeReportFileShowsWhatItsFirstPartHolds)
+{
+    const std::string head = Utf8ToCp1251("Протокол №:12\r\nОбъект:Труба\r\nДефектоскопист:Иванов\r\nЗаключение:");
+    std::string lines;
+    for (size_t i = 0; i < 4096; ++i)
+        lines += LongReportLine(i);
+    const struct {
+        const char* name;
+        std::string chunk;   // empty: a hole after the head and "Годен"
+        uint64_t size;
+    } rows[] = {
+        {"2 KB", lines, 2048},
+        {"50 MB", lines, 50u << 20},
+        {"sparse 4 GiB", "", uint64_t(4) << 30},
+    };
+    TMainForm* f = Create();
+    const std::string dau = Auto("a.dau"), report = dataDir + "/a.zau";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Open(dau);
+        ASSERT_TRUE(WriteLargeFile(report, r.chunk.empty() ? head + Utf8ToCp1251("Годен\r\n") : head, r.chunk, r.size));
+        struct stat before {};
+        ASSERT_EQ(stat(report.c_str(), &before), 0);
+        const uint64_t peak = PeakMemory();
+        f->ResToolBtn->click();
+        EXPECT_LT(PeakMemory() - peak, uint64_t(32) << 20) << "read no further than its first part";
+        ASSERT_TRUE(Shown(f->ResTbCtl));
+        EXPECT_EQ(f->ProtEdt->text(), QString("12"));
+        EXPECT_EQ(f->ObjEdt->text(), QString("Труба"));
+        EXPECT_EQ(f->DefEdt->text(), QString("Иванов"));
+        QStringList expected;
+        if (r.chunk.empty()) {
+            expected << "Годен";
+        } else {
+            // The whole lines of the part, then what it holds of the next.
+            const size_t part = size_t(std::min<uint64_t>(r.size, ReportReadLimit)) - head.size();
+            for (size_t i = 0; i < part / 32; ++i)
+                expected << QString::fromStdString(LongReportLine(i).substr(0, 30));
+            if (part % 32)
+                expected << QString::fromStdString(LongReportLine(part / 32).substr(0, std::min<size_t>(part % 32, 30)));
+        }
+        EXPECT_EQ(f->ZaklMem->toPlainText().split('\n'), expected);
+        messages.answers.push_back(mrNo);
+        f->ResToolBtn->click();
+        EXPECT_FALSE(Shown(f->ResTbCtl));
+        struct stat after {};
+        ASSERT_EQ(stat(report.c_str(), &after), 0);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_blocks, before.st_blocks);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        unlink(report.c_str());
+    }
+}
+
+// An object name that holds a line end (a damaged file, or an instrument
+// that stores one) goes into the object field as a typed one would: without
+// it; so does a byte code page 1251 leaves unassigned. From the view's
+// set-up and from the report tab alike, the saved report keeps its four
+// lines and reads back field for field.
+TEST_F(MainWindowTest, ObjectNameFromTheFileKeepsTheReportsLines)
+{
+    const std::string kotel = Utf8ToCp1251("Котел");
+    const struct {
+        const char* name;
+        std::string stored;   // cp1251 bytes of the file's block
+        const char* kept;
+    } rows[] = {
+        {"line feed", kotel + "\n3", "Котел3"},
+        {"carriage return", kotel + "\r3", "Котел3"},
+        {"CR LF at the end", kotel + " 3\r\n", "Котел 3"},
+        {"line feed first", "\n" + kotel, "Котел"},
+        {"unassigned byte", kotel + "\x98 3", "Котел 3"},
+        {"line ends only", "\r\n\n", ""},
+        {"plain", kotel + " 3", "Котел 3"},
+    };
+    TMainForm* f = Create();
+    const std::string report = dataDir + "/a.zhn";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        HandFileSpec desc;
+        desc.objectBlock = true;
+        desc.objectName = r.stored;
+        Open(Hand("a.dhn", desc));
+        const QString kept = QString::fromUtf8(r.kept);
+        EXPECT_EQ(f->ObjEdt->text(), kept);
+        // The tab with the object field emptied puts the name in again.
+        f->ObjEdt->clear();
+        f->ResToolBtn->click();
+        EXPECT_EQ(f->ObjEdt->text(), kept);
+        Type(f->DefEdt, "Иванов");
+        Type(f->ZaklMem, "Годен");
+        f->ResToolBtn->click();   // Yes
+        EXPECT_EQ(Raw(report), Utf8ToCp1251(std::string("Протокол №:\r\nОбъект:") + r.kept +
+                                            "\r\nДефектоскопист:Иванов\r\nЗаключение:Годен\r\n"));
+        f->ClearReport();
+        f->ResToolBtn->click();
+        EXPECT_EQ(f->ProtEdt->text(), QString());
+        EXPECT_EQ(f->ObjEdt->text(), kept);
+        EXPECT_EQ(f->DefEdt->text(), QString("Иванов"));
+        EXPECT_EQ(f->ZaklMem->toPlainText(), QString("Годен"));
+        messages.answers.push_back(mrNo);
+        f->ResToolBtn->click();
+        unlink(report.c_str());
+    }
+}
+
+// Where the report can only be written in place (a folder the user may not
+// write), a save that cannot be whole is refused before the old report
+// changes: the ERROR box, every old byte kept, the typed text still in the
+// fields. Once the obstacle is gone, the same command saves in place.
+class InPlaceSaveTest : public MainWindowTest {
+protected:
+    enum Obstacle { FullDisk, SizeLimit };
+    struct Row {
+        const char* name;
+        Obstacle obstacle;
+        size_t oldProt;   // characters of the old protocol number, replaced by the typed one
+        size_t lines;     // conclusion lines of the old report, 32 bytes each
+    };
+    static constexpr size_t Limit = 4096;   // a page, the file system's block
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_EQ(chmod(dataDir.c_str(), 0755), 0);   // for the unprivileged user below
+    }
+
+    // One row; where its obstacle cannot be made here, the reason goes to *skipped.
+    void Try(const Row& r, std::string* skipped)
+    {
+        SCOPED_TRACE(r.name);
+        std::optional<SmallFileSystem> fs;
+        std::string folder = dataDir + "/inplace";
+        if (r.obstacle == FullDisk) {
+            fs.emplace(64 * 1024);
+            if (!fs->Mounted()) {
+                *skipped = fs->Why();
+                return;
+            }
+            folder = fs->Path() + "/data";
+        }
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        const char* typed = "Акт 12/2024-17 цех 3";
+        std::string memo;
+        for (size_t i = 0; i < r.lines; ++i)
+            memo += LongReportLine(i);
+        const auto reportText = [&](const std::string& prot) {
+            return Utf8ToCp1251("Протокол №:" + prot + "\r\nОбъект:Труба\r\nДефектоскопист:Иванов\r\nЗаключение:") + memo;
+        };
+        const std::string old = reportText(std::string(r.oldProt, '7')), saved = reportText(typed);
+        if (r.oldProt == 0) {
+            ASSERT_LE(old.size(), Limit);
+        } else {
+            ASSERT_LT(saved.size(), old.size());
+        }
+        ASSERT_GT(saved.size(), Limit);
+
+        TMainForm* f = Create();
+        Open(Auto("a.dau", {}, folder));
+        const std::string report = folder + "/a.zau";
+        WriteFixture(folder, "a.zau", Bytes(old.begin(), old.end()));
+        ASSERT_EQ(chmod(report.c_str(), 0666), 0);
+        f->ResToolBtn->click();
+        f->ProtEdt->selectAll();
+        Type(f->ProtEdt, typed);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        if (fs) {
+            ASSERT_TRUE(fs->Fill("filler"));
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(report.c_str(), &before), 0);
+        messages.Clear();
+        {
+            AsUnprivilegedUser user;
+            std::optional<FileSizeLimit> sizeLimit;
+            if (r.obstacle == SizeLimit)
+                sizeLimit.emplace(Limit);
+            f->ResToolBtn->click();   // Yes
+        }
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].text, Dorvres::_savezakl);
+        EXPECT_EQ(messages.shown[1].text, std::string(Dorvres::_fil) + report + Dorvres::_notopen);
+        EXPECT_EQ(messages.shown[1].caption, "ERROR");
+        EXPECT_EQ(Raw(report), old);
+        EXPECT_TRUE(Shown(f->ResTbCtl));
+        EXPECT_EQ(f->ProtEdt->text(), QString::fromUtf8(typed));
+        EXPECT_TRUE(f->ReportModified());
+
+        // The obstacle lifted, the same command saves in place.
+        if (fs) {
+            ASSERT_EQ(unlink((fs->Path() + "/filler").c_str()), 0);
+        }
+        messages.Clear();
+        {
+            AsUnprivilegedUser user;
+            f->ResToolBtn->click();   // Yes
+        }
+        ASSERT_EQ(messages.Texts(), std::vector<std::string> {Dorvres::_savezakl});
+        EXPECT_EQ(Raw(report), saved);
+        EXPECT_FALSE(Shown(f->ResTbCtl));
+        struct stat after {};
+        ASSERT_EQ(stat(report.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(TempDir::List(folder), (std::vector<std::string> {"a.dau", "a.zau"}));
+        DestroyForms();
+        ASSERT_TRUE(ChangeDirectory(startDir));   // out of the folder before it goes
+        chmod(folder.c_str(), 0777);
+        QDir(QString::fromStdString(folder)).removeRecursively();
+    }
+
+    void TryAll(std::initializer_list<Row> rows)
+    {
+        std::string skipped;
+        for (const Row& r : rows) {
+            Try(r, &skipped);
+            if (MainForm)
+                DestroyForms();
+        }
+        if (!skipped.empty())
+            GTEST_SKIP() << skipped;
+    }
+};
+
+TEST_F(InPlaceSaveTest, UnderAFileSizeLimitKeepsTheOldReport)
+{
+    TryAll({
+        {"the new report longer than the limit", SizeLimit, 0, 126},
+        {"the new report shorter than the old", SizeLimit, 200, 180},
+    });
+}
+
+TEST_F(InPlaceSaveTest, OnAFullDiskKeepsTheOldReport)
+{
+    TryAll({
+        {"the new report needs a block more", FullDisk, 0, 126},
+    });
 }

@@ -251,24 +251,32 @@ TEST(Settings, WhatStandsInTheFilesPlace)
     }
 }
 
-// A folder whose name the file would not give back leaves the one stored
-// before (or, with none, the start folder's default) for the next start.
+// A folder whose name the file would not give back gives way to the last
+// folder of the run that it can store, or else leaves the one stored before
+// (or, with none, the start folder's default) for the next start.
 TEST(Settings, DataDirThatCannotBeStoredKeepsTheOneBefore)
 {
+    using Folders = std::vector<std::string>;
     const struct {
         const char* before;   // DataDir in the file, or null
-        std::string dataDir;
+        Folders earlier;      // folders of files opened before, in order
+        std::string dataDir;  // the last one opened
         const char* next;     // what the next start reads; null: the start folder
     } rows[] = {
-        {nullptr, "/data/папка", "/data/папка"},
-        {"/old", "/data/папка", "/data/папка"},
-        {"/old", "/data/№ Ё±°", "/data/№ Ё±°"},
-        {"/old", "/data/папка✓", "/old"},
-        {"/old", "/data/a ", "/old"},
-        {"/old", "/data/\ta", "/data/\ta"},
-        {"/old", " /data", "/old"},
-        {"/old", "/data/a\nb", "/old"},
-        {nullptr, "/data/папка✓", nullptr},
+        {nullptr, {}, "/data/папка", "/data/папка"},
+        {"/old", {}, "/data/папка", "/data/папка"},
+        {"/old", {}, "/data/№ Ё±°", "/data/№ Ё±°"},
+        {"/old", {}, "/data/папка✓", "/old"},
+        {"/old", {}, "/data/a ", "/old"},
+        {"/old", {}, "/data/\ta", "/data/\ta"},
+        {"/old", {}, " /data", "/old"},
+        {"/old", {}, "/data/a\nb", "/old"},
+        {nullptr, {}, "/data/папка✓", nullptr},
+        {nullptr, {"/data/a"}, "/data/папка✓", "/data/a"},
+        {"/old", {"/data/a"}, "/data/папка✓", "/data/a"},
+        {"/old", {"/data/a", "/data/b", "/data/c✓"}, "/data/d ", "/data/b"},
+        {"/old", {"/data/a✓"}, "/data/b", "/data/b"},
+        {nullptr, {"/data/a✓"}, "/data/b ", nullptr},
     };
     for (const auto& r : rows) {
         QTemporaryDir dir;
@@ -277,7 +285,9 @@ TEST(Settings, DataDirThatCannotBeStoredKeepsTheOneBefore)
         if (r.before)
             WriteText(ini, std::string("[Files]\r\nDataDir=") + r.before + "\r\n");
         LoadSettingsFile(cwd, "");
-        DataDir = r.dataDir;
+        for (const std::string& folder : r.earlier)
+            SetDataDir(folder);
+        SetDataDir(r.dataDir);
         RecordingMessages messages;
         ASSERT_TRUE(SaveSettingsFile("viewdorv")) << r.dataDir;
         DataDir = "stale";

@@ -6,6 +6,7 @@
 
 #include "common/cp1251.h"
 #include "platform/base/inifile.h"
+#include "platform/base/safefile.h"
 #include "support/fixtures/filebytes.h"
 #include "support/writeconditions.h"
 
@@ -185,4 +186,53 @@ TEST(IniFile, NoRegularFileReadsAsEmpty)
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     AsUnprivilegedUser user;
     EXPECT_FALSE(TIniFile(path).ValueExists("Files", "DataDir"));
+}
+
+// A file larger than a settings file ever is, in bytes or in lines, reads as
+// empty and is never rewritten: what is there stays as it was. Below the
+// limits a file reads whatever else it holds.
+TEST(IniFile, TooLargeFileReadsAsEmptyAndStaysAsItWas)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "dorv.ini");
+    const std::string settings = "[Files]\r\nDataDir=/stored\r\n";
+    const struct {
+        const char* name;
+        std::string tail;      // after the settings
+        uint64_t sparseSize;   // 0: the file is settings and tail
+        bool tooLarge;
+    } rows[] = {
+        {"sparse, past the size limit", "", uint64_t(IniSizeLimit) + 1, true},
+        {"sparse 4 GiB", "", uint64_t(4) << 30, true},
+        {"more lines than the limit", std::string(IniLineLimit - 1, '\n'), 0, true},
+        {"below the limits", std::string(1000, '\n'), 0, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string text = settings + r.tail;
+        WriteFileBytes(path, Bytes(text.begin(), text.end()));
+        if (r.sparseSize) {
+            ASSERT_EQ(truncate(path.c_str(), off_t(r.sparseSize)), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        TIniFile ini(path);
+        EXPECT_EQ(ini.TooLarge(), r.tooLarge);
+        EXPECT_EQ(ini.ReadString("Files", "DataDir", "(none)"), r.tooLarge ? "(none)" : "/stored");
+        ini.WriteString("Files", "DataDir", "/new");
+        EXPECT_EQ(ini.UpdateFile(), !r.tooLarge);
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        if (r.tooLarge) {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_size, before.st_size);
+            EXPECT_EQ(after.st_blocks, before.st_blocks);
+            std::string start;
+            ASSERT_TRUE(ReadRegularFile(path, &start, text.size()));
+            EXPECT_EQ(start, text);
+        } else {
+            EXPECT_EQ(TIniFile(path).ReadString("Files", "DataDir", ""), "/new");
+        }
+        unlink(path.c_str());
+    }
 }

@@ -191,28 +191,36 @@ TEST(FileSizeSignal, IgnoredAtTheStartALimitFailsTheWriteInstead)
 
 // A file the user may write, in a folder where the user may make no file,
 // is written in place as a plain write would; everything else stays refused.
+// A write in place that cannot be whole (past a file-size limit) is refused
+// before the old file changes, also where the new one is the shorter.
 TEST(SafeWrite, FolderWithoutRoomForANewFileWritesTheTargetInPlace)
 {
-    const Bytes oldBytes {'o', 'l', 'd'};
-    const Bytes newBytes(100, 'n');
     struct Row {
         const char* name;
         mode_t folderMode;
         int targetMode;     // -1: no target
+        size_t oldSize, newSize;
         size_t sizeLimit;   // 0: none
         bool ok;
         bool inPlace;       // the same file afterwards, whoever runs the test
     } rows[] = {
-        {"writable target", 0555, 0666, 0, true, true},
-        {"read-only target", 0555, 0444, 0, false, true},
-        {"no target", 0555, -1, 0, false, false},
-        {"writable target, disk full", 0555, 0666, 10, false, true},
+        {"writable target", 0555, 0666, 3, 100, 0, true, true},
+        {"writable target, new one shorter", 0555, 0666, 3000, 100, 0, true, true},
+        {"read-only target", 0555, 0444, 3, 100, 0, false, true},
+        {"no target", 0555, -1, 0, 100, 0, false, false},
+        {"writable target, disk full", 0555, 0666, 3, 100, 10, false, true},
+        {"limit between the new size and the old", 0555, 0666, 3000, 2000, 1024, false, true},
+        {"limit above the new size, below the old", 0555, 0666, 3000, 100, 1024, true, true},
         // As root the target is another's (the test's own identity's).
-        {"sticky folder, writable target", 01777, 0666, 0, true, false},
+        {"sticky folder, writable target", 01777, 0666, 3, 100, 0, true, false},
     };
     for (const Row& r : rows) {
         Folder f;
         const std::string target = f.At("sub/a");
+        Bytes oldBytes(r.oldSize), newBytes(r.newSize);
+        for (size_t i = 0; i < oldBytes.size(); ++i)
+            oldBytes[i] = uint8_t('a' + i % 26);
+        std::fill(newBytes.begin(), newBytes.end(), 'n');
         if (r.targetMode >= 0) {
             WriteFileBytes(target, oldBytes);
             chmod(target.c_str(), mode_t(r.targetMode));
@@ -234,16 +242,92 @@ TEST(SafeWrite, FolderWithoutRoomForANewFileWritesTheTargetInPlace)
             continue;
         }
         const struct stat after = StatOf(target);
-        if (r.ok) {
-            EXPECT_EQ(ReadFileBytes(target), newBytes) << r.name;
-        } else if (r.sizeLimit == 0) {
-            EXPECT_EQ(ReadFileBytes(target), oldBytes) << r.name;
-        }
+        EXPECT_EQ(ReadFileBytes(target), r.ok ? newBytes : oldBytes) << r.name;
         if (r.inPlace) {
             EXPECT_EQ(after.st_ino, before.st_ino) << r.name;
         }
         EXPECT_EQ(after.st_mode & 07777, mode_t(r.targetMode)) << r.name;
         EXPECT_EQ(TempDir::List(f.At("sub")), std::vector<std::string> {"a"}) << r.name;
+    }
+}
+
+// On a file system that is full, a write in place takes no more room than
+// the old file held, or is refused with every old byte kept; with room made,
+// it goes through.
+TEST(SafeWrite, InPlaceWriteOnAFullFileSystemIsWholeOrNothing)
+{
+    SmallFileSystem fs(64 * 1024);
+    if (!fs.Mounted())
+        GTEST_SKIP() << fs.Why();
+    const std::string folder = fs.Path() + "/sub", target = folder + "/a";
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    Bytes oldBytes(5000);   // two pages
+    for (size_t i = 0; i < oldBytes.size(); ++i)
+        oldBytes[i] = uint8_t('a' + i % 26);
+    ASSERT_TRUE(WriteFileBytes(target, oldBytes));
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    ASSERT_TRUE(fs.Fill("filler"));
+    const struct {
+        const char* name;
+        size_t newSize;
+        bool ok;
+    } rows[] = {
+        {"needs a third page", 9000, false},
+        {"fits in the pages held", 8000, true},
+        {"shorter", 100, true},
+    };
+    Bytes current = oldBytes;
+    for (const auto& r : rows) {
+        const Bytes newBytes(r.newSize, 'n');
+        bool ok;
+        {
+            AsUnprivilegedUser user;
+            ok = WriteWholeFile(target, newBytes);
+        }
+        EXPECT_EQ(ok, r.ok) << r.name;
+        if (ok)
+            current = newBytes;
+        EXPECT_EQ(ReadFileBytes(target), current) << r.name;
+    }
+    // Room made: the longer one is written.
+    ASSERT_EQ(unlink((fs.Path() + "/filler").c_str()), 0);
+    const Bytes longer(9000, 'l');
+    {
+        AsUnprivilegedUser user;
+        EXPECT_TRUE(WriteWholeFile(target, longer));
+    }
+    EXPECT_EQ(ReadFileBytes(target), longer);
+    EXPECT_EQ(TempDir::List(folder), std::vector<std::string> {"a"});
+}
+
+// A read takes at most its limit and tells whether the file held more; a
+// sparse 4 GiB file is not read whole.
+TEST(ReadRegularFile, ReadsAtMostTheLimit)
+{
+    Folder f;
+    const size_t limit = 1000;
+    const struct {
+        const char* name;
+        uint64_t size;
+    } rows[] = {
+        {"empty", 0}, {"below the limit", 999}, {"at the limit", 1000}, {"one past it", 1001},
+        {"sparse 4 GiB", uint64_t(4) << 30},
+    };
+    for (const auto& r : rows) {
+        const std::string path = f.At("r");
+        Bytes start(size_t(std::min<uint64_t>(r.size, 3000)));
+        for (size_t i = 0; i < start.size(); ++i)
+            start[i] = uint8_t('a' + i % 26);
+        ASSERT_TRUE(WriteFileBytes(path, start));
+        ASSERT_EQ(truncate(path.c_str(), off_t(r.size)), 0);
+        std::string bytes = "stale";
+        bool cut = true;
+        ASSERT_TRUE(ReadRegularFile(path, &bytes, limit, &cut)) << r.name;
+        const size_t expected = size_t(std::min<uint64_t>(r.size, limit));
+        EXPECT_EQ(bytes, std::string(start.begin(), start.begin() + long(expected))) << r.name;
+        EXPECT_EQ(cut, r.size > limit) << r.name;
+        unlink(path.c_str());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/cp1251.h"
 #include "platform/qt/canvas.h"
 #include "viewer/core/handglyphs.h"
+#include "viewer/core/report.h"
 #include "viewer/core/striptexts.h"
 #include "viewer/core/viewerglobals.h"
 #include "viewer/core/viewhdef.h"
@@ -29,6 +30,8 @@ std::string HandObjectName(const THandHeader& h)
     size_t size = std::min<size_t>(h.ObjectBlockSize, sizeof h.ObjectName);
     return Cp1251ToUtf8(h.ObjectName, size);
 }
+
+std::string HandObjectField(const THandHeader& h) { return ReportLineText(HandObjectName(h)); }
 
 int HandProtocolHeight(uint8_t flags) { return (flags & 3) == 1 ? 230 : 160; }
 

@@ -23,6 +23,8 @@ struct THandStrip {
 THandStrip MakeHandStrip(const THandHeader& header, int temperature);
 // The object block's name in UTF-8: at most its size, up to the first zero.
 std::string HandObjectName(const THandHeader& header);
+// The name as the report's object field takes it (ReportLineText).
+std::string HandObjectField(const THandHeader& header);
 // 230 when the time-corrected gain is on (low bits of Flags 01), else 160.
 int HandProtocolHeight(uint8_t flags);
 

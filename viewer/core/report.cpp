@@ -1,10 +1,13 @@
 #include "viewer/core/report.h"
 
+#include <algorithm>
+
 #include "common/cp1251.h"
 #include "platform/base/messages.h"
 #include "platform/base/numberformat.h"
 #include "platform/base/process.h"
 #include "platform/base/safefile.h"
+#include "platform/qt/limitededit.h"
 #include "viewer/res/dorvres.h"
 
 namespace {
@@ -28,14 +31,15 @@ size_t ExtensionStart(const std::string& name)
 std::string Cp(const std::string& utf8) { return Utf8ToCp1251(utf8); }
 std::string Utf(const std::string& cp) { return Cp1251ToUtf8(cp.data(), cp.size()); }
 
-// Cuts the part up to the first line feed from the front of `text`.
-std::string CutLine(std::string& text)
+// The part of `text` from `at` up to the next line feed, and `at` moved past
+// that line feed; no line feed left: an empty part and `at` unchanged.
+std::string CutLine(const std::string& text, size_t* at)
 {
-    const size_t lf = text.find('\n');
+    const size_t lf = text.find('\n', *at);
     if (lf == std::string::npos)
         return "";
-    std::string part = text.substr(0, lf);
-    text.erase(0, lf + 1);
+    std::string part = text.substr(*at, lf - *at);
+    *at = lf + 1;
     return part;
 }
 
@@ -43,6 +47,11 @@ std::string DropFront(const std::string& s, size_t n) { return n >= s.size() ? "
 }   // namespace
 
 bool ReportLineCharAllowed(char32_t c) { return c != 0 && c != '\n' && c != '\r' && Cp1251HasChar(c); }
+
+std::string ReportLineText(const std::string& utf8)
+{
+    return KeptChars(QString::fromStdString(utf8), ReportLineCharAllowed).toStdString();
+}
 
 bool ReportMemoCharAllowed(char32_t c)
 {
@@ -96,25 +105,27 @@ std::string ComposeReportText(const ReportFields& f, const ReportCaptions& c)
 ReportFields ParseReportText(const std::string& utf8, const ReportCaptions& c)
 {
     // Caption lengths count characters: one byte each in code page 1251.
-    std::string text = Cp(utf8);
+    // One pass over the text: the front is never cut off, a position moves.
+    const std::string text = Cp(utf8);
+    size_t at = 0;
     ReportFields f;
-    std::string* slots[] = {&f.prot, &f.obj, &f.def};
+    std::string* fieldTexts[] = {&f.prot, &f.obj, &f.def};
     const std::string* captions[] = {&c.prot, &c.obj, &c.def};
     for (int i = 0; i < 3; ++i) {
-        std::string part = CutLine(text);
+        std::string part = CutLine(text, &at);
         if (!part.empty())
             part = DropFront(part, Cp(*captions[i]).size());
-        *slots[i] = Utf(part);
+        *fieldTexts[i] = Utf(part);
     }
-    text = DropFront(text, Cp(c.zakl).size());
-    while (!text.empty()) {
-        const size_t lf = text.find('\n');
+    at = std::min(text.size(), at + Cp(c.zakl).size());
+    while (at < text.size()) {
+        const size_t lf = text.find('\n', at);
         if (lf == std::string::npos) {
-            f.zakl.push_back(Utf(text));
+            f.zakl.push_back(Utf(text.substr(at)));
             break;
         }
-        f.zakl.push_back(Utf(text.substr(0, lf)));
-        text.erase(0, lf + 1);
+        f.zakl.push_back(Utf(text.substr(at, lf - at)));
+        at = lf + 1;
     }
     return f;
 }
@@ -152,13 +163,18 @@ bool ReadReportText(const std::string& reportName, std::string* utf8)
 {
     // Only a regular file that may be read is a report: a folder, a device or
     // a pipe in its place counts as none (and a pipe must not block the open).
+    // Of a longer file than this program writes, its first part is the report.
     std::string raw;
-    if (!ReadRegularFile(reportName, &raw))
+    bool cut = false;
+    if (!ReadRegularFile(reportName, &raw, ReportReadLimit, &cut))
         return false;
     const size_t zero = raw.find('\0');
     if (zero != std::string::npos)
         raw.resize(zero);
+    else if (cut && !raw.empty() && raw.back() == '\r')
+        raw.pop_back();   // its line feed lies beyond the part
     std::string text;
+    text.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
         if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
             text += raw[i];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ struct ReportFields {
 // conclusion takes line ends of every kind, stored as line feeds.
 bool ReportLineCharAllowed(char32_t c);
 bool ReportMemoCharAllowed(char32_t c);
+// What a one-line field keeps of a text the program puts in from a file: the
+// rule of what is typed (line ends and characters code page 1251 lacks left
+// out), so that the field's line stays one line in the report file.
+std::string ReportLineText(const std::string& utf8);
 
 // The report name of a result file: the first letter of its extension ("d" or
 // "D") becomes "z"; the folder is never changed. Empty when the name has none
@@ -55,9 +60,14 @@ bool SaveReportFile(const std::string& resultName, const ReportFields& fields, c
 // none that may be read.
 bool LoadReportFile(const std::string& resultName, const ReportCaptions& captions, ReportFields* fields);
 
+// A report file this program writes is under 2 KB; of a larger one only this
+// many first bytes are read.
+constexpr size_t ReportReadLimit = 64 * 1024;
+
 // Reads a report file as text mode does: CR LF becomes "\n", the text ends at a
-// zero byte. False for a name that is no regular readable file (a folder, a
-// device, a file that may not be read) and when reading fails.
+// zero byte; at most its first ReportReadLimit bytes. False for a name that is
+// no regular readable file (a folder, a device, a file that may not be read)
+// and when reading fails.
 bool ReadReportText(const std::string& reportName, std::string* utf8);
 
 // What the twelve report lines are made of.

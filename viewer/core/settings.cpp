@@ -50,6 +50,10 @@ std::vector<ColorKey> ColorKeys()
     };
 }
 
+// The last folder of the run that dorv.ini can store, for a close at which
+// DataDir cannot be stored.
+std::string StorableDataDir;
+
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
@@ -68,6 +72,7 @@ void LoadSettingsFile(const std::string& currentDir, const std::string& localeId
 {
     LocaleId = localeId;
     IniPath = JoinPath(currentDir, IniFileName);
+    StorableDataDir.clear();
     if (!FileExists(IniPath)) {
         SetDefaultSettings(currentDir);
         return;
@@ -80,6 +85,13 @@ void LoadSettingsFile(const std::string& currentDir, const std::string& localeId
     SettingsIni = nullptr;
 }
 
+void SetDataDir(const std::string& folder)
+{
+    DataDir = folder;
+    if (IniValueReadsBack(folder))
+        StorableDataDir = folder;
+}
+
 bool SaveSettingsFile(const std::string& programName)
 {
     if (!FileExists(IniPath) && !CreateEmptyFile(IniPath)) {
@@ -90,9 +102,11 @@ bool SaveSettingsFile(const std::string& programName)
     SettingsIni->WriteString(FilesSection, MainKey, programName);
     // A folder name the file would not give back (a character outside code
     // page 1251, blanks at its end) would send the next start to a folder
-    // that does not exist: the one stored before, or the default, stays.
-    if (IniValueReadsBack(DataDir))
-        SettingsIni->WriteString(FilesSection, DataDirKey, DataDir);
+    // that does not exist: the last one of the run that it can store goes
+    // in instead, or else the one stored before (or the default) stays.
+    const std::string& dataDir = IniValueReadsBack(DataDir) ? DataDir : StorableDataDir;
+    if (!dataDir.empty())
+        SettingsIni->WriteString(FilesSection, DataDirKey, dataDir);
     for (const ColorKey& c : ColorKeys())
         SettingsIni->WriteInteger(*c.section, *c.key, int(*c.slot));
     const bool ok = SettingsIni->UpdateFile();

@@ -17,8 +17,13 @@ void SetDefaultSettings(const std::string& currentDir);
 // LocaleId := localeId; IniPath := currentDir + "/dorv.ini"; then the file's
 // values (each missing or bad one its default), or the defaults without a file.
 void LoadSettingsFile(const std::string& currentDir, const std::string& localeId);
-// Writes "main" = programName, DataDir and the nineteen colours into IniPath.
-// A file that cannot be created or written shows _ininotopend; returns false then.
+// DataDir := the folder of a file just opened. Of the folders set so, the
+// last one that dorv.ini can store is kept for the close.
+void SetDataDir(const std::string& folder);
+// Writes "main" = programName, DataDir and the nineteen colours into IniPath;
+// a DataDir that the file cannot store gives way to the last one of the run
+// that it can, or leaves the stored one. A file that cannot be created or
+// written, or one too large to be read, shows _ininotopend; returns false then.
 bool SaveSettingsFile(const std::string& programName);
 
 // Colours the thickness chart takes from ATPalette.

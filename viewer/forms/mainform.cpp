@@ -697,7 +697,7 @@ void TMainForm::FolderStep()
     const std::string dir = FolderOfFile(CurrentFile);
     if (dir != DataDir) {
         ChangeDirectory(dir);   // a failure is ignored
-        DataDir = dir;
+        SetDataDir(dir);
     }
 }
 
@@ -1103,7 +1103,7 @@ void TMainForm::ResToolBtnClick()
     } else {
         LoadReport(shownFile_);
         if ((IsHandFlaw || IsHandThick) && ObjEdt->text().isEmpty())
-            ObjEdt->setText(Q(HandObjectName(HandHeader)));
+            ObjEdt->setText(Q(HandObjectField(HandHeader)));
     }
     ResTbCtl->setVisible(!ResTbCtl->isVisibleTo(this));
     ResToolBtn->setChecked(ResTbCtl->isVisibleTo(this));

@@ -53,7 +53,7 @@ void TMainForm::ShowRdefDat()
     SetCaption(IDDevlb, strip.Device);
     SetCaption(Bloklb, strip.Block);
     SetCaption(Templb, strip.Temperature);
-    ObjEdt->setText(Q(HandObjectName(h)));
+    ObjEdt->setText(Q(HandObjectField(h)));
 
     Panel1->show();
     ShowHeaderLabels({Datelb, Btimelb, IDDevlb, Bloklb, Templb});
