@@ -69,41 +69,61 @@ std::string Cp1251ToUtf8(const char* bytes, size_t maxBytes)
 
 std::string Cp1251ToUtf8(const std::string& bytes) { return Cp1251ToUtf8(bytes.data(), bytes.size()); }
 
+namespace {
+// The code point at utf8[*i], and *i moved past it; a broken or cut
+// sequence gives U+FFFD (a cut one ends the text).
+uint32_t NextCodePoint(const std::string& utf8, size_t* i)
+{
+    const auto b = static_cast<unsigned char>(utf8[*i]);
+    uint32_t c = b;
+    size_t len = 1;
+    if (b >= 0xF0) {
+        len = 4;
+        c = b & 0x07;
+    } else if (b >= 0xE0) {
+        len = 3;
+        c = b & 0x0F;
+    } else if (b >= 0xC0) {
+        len = 2;
+        c = b & 0x1F;
+    } else if (b >= 0x80) {
+        c = 0xFFFD;   // stray continuation byte
+    }
+    if (*i + len > utf8.size()) {
+        *i = utf8.size();
+        return 0xFFFD;
+    }
+    for (size_t k = 1; k < len; ++k) {
+        const auto cb = static_cast<unsigned char>(utf8[*i + k]);
+        if ((cb & 0xC0) != 0x80) {
+            c = 0xFFFD;
+            len = k;
+            break;
+        }
+        c = (c << 6) | (cb & 0x3F);
+    }
+    *i += len;
+    return c;
+}
+}   // namespace
+
 std::string Utf8ToCp1251(const std::string& utf8)
 {
     std::string out;
     out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();)
+        out += EncodeChar(NextCodePoint(utf8, &i));
+    return out;
+}
+
+std::string KeptUtf8Chars(const std::string& utf8, bool (*allowed)(char32_t))
+{
+    std::string out;
+    out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        uint32_t c = b;
-        size_t len = 1;
-        if (b >= 0xF0) {
-            len = 4;
-            c = b & 0x07;
-        } else if (b >= 0xE0) {
-            len = 3;
-            c = b & 0x0F;
-        } else if (b >= 0xC0) {
-            len = 2;
-            c = b & 0x1F;
-        } else if (b >= 0x80) {
-            c = 0xFFFD;   // stray continuation byte
-        }
-        if (i + len > utf8.size()) {
-            out += '?';
-            break;
-        }
-        for (size_t k = 1; k < len; ++k) {
-            const auto cb = static_cast<unsigned char>(utf8[i + k]);
-            if ((cb & 0xC0) != 0x80) {
-                c = 0xFFFD;
-                len = k;
-                break;
-            }
-            c = (c << 6) | (cb & 0x3F);
-        }
-        out += EncodeChar(c);
-        i += len;
+        const size_t from = i;
+        if (allowed(char32_t(NextCodePoint(utf8, &i))))
+            out.append(utf8, from, i - from);
     }
     return out;
 }

@@ -7,7 +7,6 @@
 #include "platform/base/numberformat.h"
 #include "platform/base/process.h"
 #include "platform/base/safefile.h"
-#include "platform/qt/limitededit.h"
 #include "viewer/res/dorvres.h"
 
 namespace {
@@ -50,7 +49,7 @@ bool ReportLineCharAllowed(char32_t c) { return c != 0 && c != '\n' && c != '\r'
 
 std::string ReportLineText(const std::string& utf8)
 {
-    return KeptChars(QString::fromStdString(utf8), ReportLineCharAllowed).toStdString();
+    return KeptUtf8Chars(utf8, ReportLineCharAllowed);
 }
 
 bool ReportMemoCharAllowed(char32_t c)
