@@ -71,7 +71,6 @@ public:
     void WatchStep(std::function<void(bool shifted)> decided);
     // Decides a watch now, by a quiet interval after the close.
     void CheckStep();
-    bool Watching() const { return static_cast<bool>(StepDecided); }
     // Longer than a USB adapter holds a byte back (16 ms at most), and
     // short beside a run: once a run, after its last file.
     static constexpr uint32_t StepQuietMs = 25;
@@ -93,6 +92,7 @@ private:
     // watch after a close.
     void Resync(bool echoDecides = false);
     void DecideStep(bool shifted);
+    bool Watching() const { return static_cast<bool>(StepDecided); }
 
     int HalfWritten = -1;   // register byte whose echo did not come in time
     uint8_t HalfValue = 0;

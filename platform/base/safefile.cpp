@@ -239,24 +239,6 @@ bool CreateEmptyFile(const std::string& path)
 
 StagedFile::~StagedFile() { Discard(); }
 
-StagedFile::StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
-
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
-{
-    if (this != &other) {
-        Discard();
-        target_ = std::move(other.target_);
-        temp_ = std::move(other.temp_);
-        bytes_ = std::move(other.bytes_);
-        old_ = other.old_;
-        exists_ = other.exists_;
-        staged_ = other.staged_;
-        other.temp_.clear();
-        other.staged_ = false;
-    }
-    return *this;
-}
-
 bool StagedFile::Stage(const std::string& path, const void* data, size_t size)
 {
     Discard();

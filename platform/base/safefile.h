@@ -57,8 +57,8 @@ class StagedFile {
 public:
     StagedFile() = default;
     ~StagedFile();
-    StagedFile(StagedFile&& other) noexcept;
-    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
 
     // Drops what was staged before. False on any failure, with nothing left.
     bool Stage(const std::string& path, const void* data, size_t size);
@@ -66,8 +66,6 @@ public:
     bool Commit();
     void Discard();
     bool Staged() const { return staged_; }
-    // The file the commit writes: links followed.
-    const std::string& Target() const { return target_; }
 
 private:
     std::string target_, temp_;
