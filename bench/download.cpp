@@ -183,7 +183,7 @@ bool RunFetcher(uint8_t kind, size_t files, size_t bodyBytes, bool connectOnly, 
             ok = (hand ? SaveHandFile(kind, uint16_t(i)) : SaveAutoFile(kind, uint16_t(i))) == 0;
         }
     }
-    run.Finish();   // the last file's quiet interval
+    run.Finish();   // the last file's check
     f.cpu += ThreadCpuSeconds() - c0;
     f.wall += Seconds(t0);
     f.lineTime += LineTime(sim);

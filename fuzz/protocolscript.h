@@ -180,11 +180,15 @@ public:
         }
     }
     void Close(uint8_t status = 0, bool late = false) { Reply(status, late); }
+    // The type register written again after a file's close, whose echo
+    // shows the file in step.
+    void Check() { Echo(2); }
     // One file fetched whole.
     void File(const std::vector<uint8_t>& body)
     {
         Select(uint32_t(body.size()));
         Body(body);
         Close();
+        Check();
     }
 };

@@ -47,9 +47,14 @@ bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value) { return WriteRegister
 
 bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value, uint8_t completion)
 {
-    EchoWrong = false;
     uint8_t echo = 0;
     bool replied = Exchange(reg, &echo);
+    RegisterEchoWrong = replied && echo != reg;
+    if (RegisterEchoWrong && StepClosed && Watching()) {
+        // The watched file's own close status, behind a body byte that was
+        // taken for it: the echo comes next, whenever the instrument sends it.
+        replied = Link.ReadBytes(&echo, 1) == 0;
+    }
     if (!replied || echo != reg) {
         // The instrument may have the register byte and wait for its value:
         // its echo has not come in time, or comes after a byte that was not
@@ -58,16 +63,17 @@ bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value, uint8_t completion)
             HalfWritten = reg;
             HalfValue = completion;
         }
-        EchoWrong = replied;
         Link.MarkUnsettled();
         return false;
     }
     replied = Exchange(value, &echo);
-    const bool ok = replied && echo == value;
-    EchoWrong = !ok && replied;
-    if (!ok)
+    if (!replied || echo != value) {
         Link.MarkUnsettled();   // the instrument may be out of step
-    return ok;
+        return false;
+    }
+    if (reg == RegFileType)
+        TypeHeld = value;
+    return true;
 }
 
 void CDorvFile::WatchStep(std::function<void(bool shifted)> decided)
@@ -89,10 +95,16 @@ void CDorvFile::CheckStep()
 {
     if (!StepDecided)
         return;
-    const bool shifted = Link.ByteComes(StepQuietMs);
-    if (shifted)
+    // The instrument sends nothing unasked.
+    if (Link.ByteComes(0)) {
         Link.MarkUnsettled();
-    DecideStep(shifted);
+        DecideStep(true);
+        return;
+    }
+    // Writing the type it holds changes nothing on the instrument; the
+    // echo, or the status still owed before it, decides.
+    WriteRegister(RegFileType, TypeHeld);
+    DecideStep(RegisterEchoWrong);
 }
 
 void CDorvFile::Resync(bool echoDecides)
@@ -168,7 +180,7 @@ bool CDorvFile::OpenFile(uint8_t kind, uint16_t index, uint8_t mode)
     const bool deciding = Watching();
     const bool typeSet = WriteRegister(RegFileType, kind);
     if (deciding)
-        DecideStep(!typeSet && EchoWrong);
+        DecideStep(RegisterEchoWrong);
     if (!typeSet) {
         ShowMessage("Write 0x80 Err");
         return false;

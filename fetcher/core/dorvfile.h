@@ -65,15 +65,14 @@ public:
     // follows it, since a byte of the body may come late (a USB adapter
     // hands bytes over in packets) and be taken for the close's status:
     // a byte queued before a command, or a wrong echo to the first register
-    // write after the close, shows a shift; the right echo, or a line quiet
-    // for StepQuietMs (CheckStep), shows none, and neither does a line that
-    // is gone or silent. decided is called once, from the call that knows.
+    // write after the close, shows a shift; the right echo shows none, and
+    // neither does a line that is gone or silent. No wait decides it: the
+    // instrument's real status always comes before that echo. decided is
+    // called once, from the call that knows.
     void WatchStep(std::function<void(bool shifted)> decided);
-    // Decides a watch now, by a quiet interval after the close.
+    // Decides a watch now: the type register is written again with the
+    // value it holds, and its echo tells.
     void CheckStep();
-    // Longer than a USB adapter holds a byte back (16 ms at most), and
-    // short beside a run: once a run, after its last file.
-    static constexpr uint32_t StepQuietMs = 25;
 
     DirectoryRecord DirRecord;
     uint8_t Mode;
@@ -96,7 +95,8 @@ private:
 
     int HalfWritten = -1;   // register byte whose echo did not come in time
     uint8_t HalfValue = 0;
-    bool EchoWrong = false;   // the last register write failed on a reply that came
+    bool RegisterEchoWrong = false;   // the last register byte got another byte for its echo
+    uint8_t TypeHeld = 0;   // the value written last to RegFileType
     std::function<void(bool)> StepDecided;
     bool StepClosed = false;   // the close of the watched file was answered
 };

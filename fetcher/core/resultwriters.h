@@ -47,7 +47,7 @@ int SaveAutoFile(uint8_t kind, uint16_t index);
 
 // A download of several files. While it lasts, a file whose writer
 // returned 0 waits beside its name until the next file's first exchange,
-// or Finish with a quiet interval, shows the line in step; one found
+// or a register write of Finish's own, shows the line in step; one found
 // shifted then goes as a body that could not be read (its messages, no
 // file, an earlier one of its name kept) and its index to `skipped`.
 class WriterRun {

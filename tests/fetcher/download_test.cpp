@@ -91,7 +91,8 @@ TEST_F(DownloadTest, AllFourKindsInOrder)
     for (size_t i = 0; i + 1 < rx.size(); ++i)
         if (rx[i] == 0x80 && (i == 0 || rx[i - 1] == 0x25))
             kinds.push_back(rx[i + 1]);
-    EXPECT_EQ(kinds, (std::vector<uint8_t> {1, 4, 4, 2, 8}));
+    // The last type is written once more: its echo shows the last file in step.
+    EXPECT_EQ(kinds, (std::vector<uint8_t> {1, 4, 4, 2, 8, 8}));
     EXPECT_EQ(dir.Names(), (std::vector<std::string> {"00010304.dhn", "00010304.dht", "00050304.dau",
                                                       "00050304.dtm", "01020304.dht"}));
 }

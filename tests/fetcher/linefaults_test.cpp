@@ -12,6 +12,7 @@
 #include "fetcher/core/dorvfile.h"
 #include "fetcher/core/pulkres.h"
 #include "limitedchild.h"
+#include "savedfiles.h"
 #include "simdownload.h"
 #include "platform/base/messages.h"
 #include "support/fixtures/filebytes.h"
@@ -37,24 +38,6 @@ std::string LineName(const ::testing::TestParamInfo<SimLine>& info)
 // Body lengths of the manual files of a fixture: 220, 344 and 252 bytes
 // once written.
 const uint32_t Lengths[] = {193, 316, 225};
-
-// Where the run puts file `index` of the kind, and what it writes there.
-std::string SavedPath(InstrumentSim& sim, const TempDir& dir, uint8_t kind, unsigned index)
-{
-    const SimFile f = sim.File(kind, index);
-    return ResultFilePath(dir.Path(), ResultKindOfDevice(kind), index, f.day, f.month, f.year);
-}
-
-std::vector<uint8_t> SavedBytes(InstrumentSim& sim, uint8_t kind, unsigned index)
-{
-    const SimFile f = sim.File(kind, index);
-    DirectoryRecord d {};
-    d.FileDate = uint16_t(f.year << 9 | f.month << 5 | f.day);
-    d.FileTime = uint16_t(f.hour << 11 | f.minute << 5 | f.second / 2);
-    return kind == DevHandFlaw || kind == DevHandThick
-               ? BuildHandFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234)
-               : BuildAutoFile(kind, f.body.data(), uint32_t(f.body.size()), d, 1234);
-}
 
 struct LineFaultTest : ::testing::TestWithParam<SimLine>, SimDownload {
     LineFaultTest() : SimDownload(GetParam()) {}
@@ -120,8 +103,7 @@ void LineFaultTest::HangUpRun(int hangUpAt, const std::vector<std::string>& text
     EXPECT_EQ(messages.Texts(), texts);
     EXPECT_EQ(view.closed, 1);
     ExpectSaved(DevHandFlaw, {0, 1});
-    // Nothing waited for a line that has gone: no time-out, no settling, no
-    // quiet interval at the end.
+    // Nothing waited for a line that has gone: no time-out, no settling.
     EXPECT_LT(cpu, 1.0);
     EXPECT_LT(wall, 3.0);
     EXPECT_EQ(sim.WaitedMs(), 0u);
@@ -352,17 +334,6 @@ TEST_P(LineFaultTest, FileSizeLimitIsAFullDisk)
 }
 
 namespace {
-// A body of three blocks (256, 256 and the rest) whose block ends, each
-// read one byte late, still give the announced lengths: the host takes the
-// last byte of a block for the length of the next.
-std::vector<uint8_t> ShiftProof(std::vector<uint8_t> body, uint8_t last)
-{
-    body[255] = 0xFF;
-    body[511] = uint8_t(body.size() - 512 - 1);
-    body.back() = last;
-    return body;
-}
-
 struct LateKind {
     const char* name;
     uint8_t kind;
@@ -383,7 +354,7 @@ TEST_P(LineFaultTest, LateByteOfALengthenedBlockIsNeverSaved)
     // each block handed over late, with what follows it: the body still
     // adds up, and its last byte is taken for the close's status. The file
     // spoiled is the middle one of three (the next file's first exchange
-    // shows the shift) or the last (the quiet interval at the run's end).
+    // shows the shift) or the last (the run's own last register write).
     Device.Link.QuietTime = 100;
     int row = 0;
     for (const LateKind& k : LateKinds()) {
@@ -546,8 +517,9 @@ TEST(LateRegisterEchoAtTheRealTimeOut, FirstIndexByteOrTwelfthTypeByte)
 }
 
 // The close's own status comes in a later packet than the body's late last
-// byte: it lands where the next file's first echo is awaited (a port in
-// memory, where when each byte comes is exact).
+// byte: it lands where the next file's first echo is awaited, or the echo
+// of the run's last write (a port in memory, where when each byte comes is
+// exact). The echo behind it is taken, and only the lengthened file is lost.
 TEST(LateByteOfALengthenedBlock, StatusInALaterPacket)
 {
     for (const LateKind& k : LateKinds()) {
@@ -577,20 +549,11 @@ TEST(LateByteOfALengthenedBlock, StatusInALaterPacket)
             if (automatic)
                 texts.push_back(Pulkres::_errlength);
             texts.push_back("Файл  № " + std::to_string(spoiled) + " пропущен");
-            if (spoiled == 1) {
-                // The file after it meets the status instead of its echo
-                // and is lost too, without a retry; the one after that
-                // finds the instrument in step again.
-                texts.push_back("Write 0x80 Err");
-                if (automatic)
-                    texts.push_back(std::string(Pulkres::_erropen) + "2");
-                texts.push_back("Файл  № 2 пропущен");
-            }
-            texts.push_back(spoiled == 1 ? "Сохранено 2 файлов" : "Сохранено 3 файлов");
+            texts.push_back("Сохранено 3 файлов");
             EXPECT_EQ(d.messages.Texts(), texts) << k.name << " " << spoiled;
             std::vector<std::string> names;
             for (unsigned i = 0; i < 4; ++i) {
-                if (i == spoiled || (spoiled == 1 && i == 2))
+                if (i == spoiled)
                     continue;
                 const std::string path = SavedPath(d.sim, d.dir, k.kind, i);
                 names.push_back(path.substr(d.dir.Path().size() + 1));

@@ -297,12 +297,15 @@ void InstrumentSim::Run()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
+        int waitMs = 20;
         {
             std::lock_guard<std::mutex> sending(sendLock_);
             ReleaseHeld();
+            if (!held_.empty())
+                waitMs = std::clamp(int((heldAt_ - Now()) * 1000) + 1, 0, waitMs);
         }
         pollfd p {master, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
+        if (poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN))
             continue;
         uint8_t buf[512];
         const ssize_t n = read(master, buf, sizeof buf);
@@ -468,8 +471,19 @@ bool InstrumentSim::Handle(uint8_t b)
         std::lock_guard<std::mutex> l(sendLock_);
         schedule_ = std::max(schedule_, Now()) + 10.0 / baud;
     }
-    if (a.delayMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(a.delayMs));
+    if (a.delayMs) {
+        // What is held back goes out at its time while the instrument takes
+        // its own.
+        const double until = Now() + a.delayMs / 1000.0;
+        {
+            std::lock_guard<std::mutex> sending(sendLock_);
+            if (!held_.empty() && heldAt_ < until) {
+                SleepUntil(heldAt_);
+                ReleaseHeld();
+            }
+        }
+        SleepUntil(until);
+    }
     if (a.lastLateMs && !a.bytes.empty()) {
         Send(std::vector<uint8_t>(a.bytes.begin(), a.bytes.end() - 1), a.delayMs == 0);
         std::lock_guard<std::mutex> l(lock_);
@@ -486,7 +500,7 @@ bool InstrumentSim::Handle(uint8_t b)
 
 void InstrumentSim::ReleaseHeld()
 {
-    if (held_.empty() || Now() < heldAt_ + 0.2)
+    if (held_.empty() || Now() < heldAt_)
         return;
     const int master = master_;
     for (size_t done = 0; master >= 0 && done < held_.size() && !stop_;) {

@@ -32,8 +32,8 @@ struct SimFile {
     int floodBlock = -1;
     size_t floodBytes = 0;
     // From the stray block on, the last byte of each block reaches the host
-    // this much later than the rest, and together with what the instrument
-    // sends next, as a USB adapter may hand it over.
+    // this much later than the rest, as a USB adapter may hand it over:
+    // alone, or in one packet with what the instrument sends meanwhile.
     unsigned strayLateMs = 0;
 
     std::vector<uint8_t> DirBlock() const;
@@ -119,8 +119,8 @@ private:
     bool Handle(uint8_t b);
     // watchHost: bytes the host sends before the last byte is out are early.
     void Send(const std::vector<uint8_t>& bytes, bool watchHost);
-    // Terminal: bytes held back go out alone when nothing has followed
-    // them for a while. sendLock_ held.
+    // Terminal: bytes held back go out alone once their time has come.
+    // sendLock_ held.
     void ReleaseHeld();
     std::vector<SimFile>& Files(uint8_t kind);
 
