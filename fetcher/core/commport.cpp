@@ -165,7 +165,7 @@ bool TCommPort::Ping()
     return WriteByte(CmdPing) && ReadBytes(&reply, 1) == 0 && reply == 0x00;
 }
 
-bool TCommPort::ByteComes(uint32_t ms)
+bool TCommPort::ByteQueued()
 {
     if (Handle == INVALID_HANDLE_VALUE || LineLost)
         return false;
@@ -175,14 +175,7 @@ bool TCommPort::ByteComes(uint32_t ms)
         NoteFailure();
         return false;
     }
-    if (stat.cbInQue > 0)
-        return true;
-    if (ms == 0)
-        return false;
-    if (WaitCommInput(Handle, ms))
-        return true;
-    NoteFailure();
-    return false;
+    return stat.cbInQue > 0;
 }
 
 bool TCommPort::Purge()

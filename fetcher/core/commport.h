@@ -31,11 +31,10 @@ public:
     bool Ping();
     // Discards whatever the receive queue holds.
     bool Purge();
-    // True when a byte is queued already or comes within ms. The
-    // instrument sends nothing unasked, so after a reply read whole such a
-    // byte means the reply was longer than announced. A line that hangs up
-    // meanwhile has sent nothing more.
-    bool ByteComes(uint32_t ms);
+    // True when a byte is queued. The instrument sends nothing unasked, so
+    // after a reply read whole such a byte means the reply was longer than
+    // announced.
+    bool ByteQueued();
     // After a failed exchange a reply may still be on its way: the next
     // write first lets the line fall quiet (Settle).
     void MarkUnsettled() { Unsettled = true; }

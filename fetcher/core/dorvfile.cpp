@@ -50,7 +50,7 @@ bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value, uint8_t completion)
     uint8_t echo = 0;
     bool replied = Exchange(reg, &echo);
     RegisterEchoWrong = replied && echo != reg;
-    if (RegisterEchoWrong && StepClosed && Watching()) {
+    if (RegisterEchoWrong && StepClosed) {
         // The watched file's own close status, behind a body byte that was
         // taken for it: the echo comes next, whenever the instrument sends it.
         replied = Link.ReadBytes(&echo, 1) == 0;
@@ -91,33 +91,39 @@ void CDorvFile::DecideStep(bool shifted)
         decided(shifted);
 }
 
+bool CDorvFile::DecideIfQueued()
+{
+    // The instrument sends nothing unasked.
+    if (!Link.ByteQueued())
+        return false;
+    Link.MarkUnsettled();
+    DecideStep(true);
+    return true;
+}
+
+bool CDorvFile::WriteFileType(uint8_t type)
+{
+    const bool deciding = Watching();
+    const bool written = WriteRegister(RegFileType, type);
+    if (deciding)
+        DecideStep(RegisterEchoWrong);
+    return written;
+}
+
 void CDorvFile::CheckStep()
 {
-    if (!StepDecided)
-        return;
-    // The instrument sends nothing unasked.
-    if (Link.ByteComes(0)) {
-        Link.MarkUnsettled();
-        DecideStep(true);
-        return;
-    }
     // Writing the type it holds changes nothing on the instrument; the
     // echo, or the status still owed before it, decides.
-    WriteRegister(RegFileType, TypeHeld);
-    DecideStep(RegisterEchoWrong);
+    if (Watching() && !DecideIfQueued())
+        WriteFileType(TypeHeld);
 }
 
 void CDorvFile::Resync(bool echoDecides)
 {
-    if (StepDecided) {
-        // The instrument sends nothing unasked.
-        if (Link.ByteComes(0)) {
-            Link.MarkUnsettled();
-            DecideStep(true);
-        } else if (StepClosed && !echoDecides)
-            CheckStep();
-        else
+    if (Watching() && !DecideIfQueued()) {
+        if (!StepClosed || echoDecides)
             return;   // nothing to discard, and what comes now is for the reply to show
+        WriteFileType(TypeHeld);
     }
     if (HalfWritten < 0 || Link.Lost()) {
         HalfWritten = -1;
@@ -177,11 +183,7 @@ bool CDorvFile::GetFileCount(uint8_t kind, uint16_t* count)
 bool CDorvFile::OpenFile(uint8_t kind, uint16_t index, uint8_t mode)
 {
     Resync(true);
-    const bool deciding = Watching();
-    const bool typeSet = WriteRegister(RegFileType, kind);
-    if (deciding)
-        DecideStep(RegisterEchoWrong);
-    if (!typeSet) {
+    if (!WriteFileType(kind)) {
         ShowMessage("Write 0x80 Err");
         return false;
     }
@@ -242,7 +244,7 @@ uint32_t CDorvFile::ReadData(void* destination, uint32_t capacity)
         // there means the block was longer than announced, and what was
         // stored is shifted. Only what is queued is looked at: a byte that
         // comes later shifts what follows, up to the close (WatchStep).
-        if (Link.ByteComes(0)) {
+        if (Link.ByteQueued()) {
             Link.MarkUnsettled();
             return capacity + 1;
         }

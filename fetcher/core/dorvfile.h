@@ -91,6 +91,11 @@ private:
     // watch after a close.
     void Resync(bool echoDecides = false);
     void DecideStep(bool shifted);
+    // A byte queued while a file waits for its check shows a shift.
+    bool DecideIfQueued();
+    // The type register's write, whose echo decides a watch open after a
+    // close.
+    bool WriteFileType(uint8_t type);
     bool Watching() const { return static_cast<bool>(StepDecided); }
 
     int HalfWritten = -1;   // register byte whose echo did not come in time

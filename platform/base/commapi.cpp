@@ -525,21 +525,19 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, v
     return 1;
 }
 
-namespace {
-// Until a byte is queued or `us` microseconds have passed.
-bool WaitInput(HANDLE handle, uint64_t us)
+bool WaitCommInput(HANDLE handle, DWORD ms)
 {
     if (IsLost(handle))
         return LoseLine(handle);
     g_lastError = ERROR_SUCCESS;
     if (CommTransport* t = TransportOf(handle)) {
-        const bool queued = t->Wait(1, DWORD((us + 999) / 1000));
+        const bool queued = t->Wait(1, ms);
         if (!queued && t->LineLost())
             return LoseLine(handle);
         return queued;
     }
     pollfd p {handle, POLLIN, 0};
-    timespec left {time_t(us / 1000000u), long(us % 1000000u) * 1000L};
+    timespec left {time_t(ms / 1000u), long(ms % 1000u) * 1000000L};
     timespec start {};
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
@@ -554,15 +552,12 @@ bool WaitInput(HANDLE handle, uint64_t us)
         timespec now {};
         clock_gettime(CLOCK_MONOTONIC, &now);
         const int64_t spent = int64_t(now.tv_sec - start.tv_sec) * 1000000 + (now.tv_nsec - start.tv_nsec) / 1000;
-        if (spent >= int64_t(us))
+        const int64_t rest = int64_t(ms) * 1000 - spent;
+        if (rest <= 0)
             return false;
-        const int64_t rest = int64_t(us) - spent;
         left = timespec {time_t(rest / 1000000), long(rest % 1000000) * 1000L};
     }
 }
-}   // namespace
-
-bool WaitCommInput(HANDLE handle, DWORD ms) { return WaitInput(handle, uint64_t(ms) * 1000u); }
 
 void RegisterCommTransport(const std::string& name, CommTransport* transport)
 {

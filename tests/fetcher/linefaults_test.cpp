@@ -147,8 +147,7 @@ TEST_P(LineFaultTest, LateRegisterEchoCostsOnlyItsFile)
     Connect();
     view.ticked = {DevHandFlaw};
     for (const Row& r : rows) {
-        for (const std::string& n : dir.Names())
-            unlink((dir.Path() + "/" + n).c_str());
+        dir.Empty();
         SimFaults f;
         f.slowCommand = r.reg;
         f.slowSkip = r.skip;
@@ -261,8 +260,7 @@ TEST_P(LineFaultTest, BodyLongerThanAnnouncedIsNeverSaved)
     Connect();
     int skipped = 0;
     for (const Row& r : rows) {
-        for (const std::string& n : dir.Names())
-            unlink((dir.Path() + "/" + n).c_str());
+        dir.Empty();
         sim.ChangeFile(r.kind, 1, [&](SimFile& f) {
             f.body = r.body;
             f.strayBlock = r.strayBlock;
@@ -301,8 +299,7 @@ TEST_P(LineFaultTest, BodyLongerThanAnnouncedIsNeverSaved)
     // The same files without the noise come whole, and the skips stay counted.
     messages.Clear();
     view.ticked = {DevHandFlaw, DevHandThick, DevAutoFlaw, DevAutoThick};
-    for (const std::string& n : dir.Names())
-        unlink((dir.Path() + "/" + n).c_str());
+    dir.Empty();
     DownloadClick(link, view);
     EXPECT_EQ(messages.Texts(), std::vector<std::string> {"Сохранено 12 файлов"});
     for (uint8_t kind : {DevHandFlaw, DevHandThick, DevAutoFlaw, DevAutoThick})
@@ -371,8 +368,7 @@ TEST_P(LineFaultTest, LateByteOfALengthenedBlockIsNeverSaved)
                 const std::string name = std::string(k.name) + ", block " + std::to_string(block) + ", " +
                                          std::to_string(lateMs) + " ms, file " + std::to_string(spoiled) +
                                          ", last byte " + std::to_string(last);
-                for (const std::string& n : dir.Names())
-                    unlink((dir.Path() + "/" + n).c_str());
+                dir.Empty();
                 sim.ChangeFile(k.kind, spoiled, [&](SimFile& f) {
                     f.body = ShiftProof(k.body, last);
                     f.strayBlock = block;
@@ -419,8 +415,7 @@ TEST_P(LineFaultTest, LateByteOfALengthenedBlockIsNeverSaved)
         f.closeStatus = status;
         sim.SetFaults(f);
         messages.Clear();
-        for (const std::string& n : dir.Names())
-            unlink((dir.Path() + "/" + n).c_str());
+        dir.Empty();
         view.ticked = {DevHandThick, DevAutoFlaw};
         DownloadClick(link, view);
         std::vector<std::string> texts(status ? 6 : 0, "Can`t close file rez= 5");

@@ -85,11 +85,6 @@ struct StepCheck : SimDownload {
         Device.Link.QuietTime = 500;
         Stop();
     }
-    void Empty()
-    {
-        for (const std::string& n : dir.Names())
-            unlink((dir.Path() + "/" + n).c_str());
-    }
     // Runs the ticked kinds; names of the files that should be there,
     // all but the skipped ones, each checked byte for byte.
     std::vector<std::string> Check(const std::set<uint8_t>& ticked, const std::set<std::pair<uint8_t, int>>& skipped,
@@ -137,7 +132,7 @@ TEST_P(StepCheckTest, LengthenedFileIsSkippedAndNoOtherWithIt)
             continue;
         for (unsigned lateMs : {0u, 1u, 16u, 40u, 100u}) {
             const std::string row = std::string(s.name) + ", last byte " + std::to_string(lateMs) + " ms late";
-            d.Empty();
+            d.dir.Empty();
             d.sim.ChangeFile(s.kind, size_t(s.index), [&](SimFile& f) {
                 f.strayBlock = 2;
                 f.strayLateMs = lateMs;
@@ -187,7 +182,7 @@ TEST_P(StepCheckTest, LengthenedFileIsSkippedAndNoOtherWithIt)
     d.view.ticked = all;
     uint64_t waited = 0;
     for (int run = 0; run < 2; ++run) {
-        d.Empty();
+        d.dir.Empty();
         d.messages.Clear();
         d.sim.ClearLog();
         waited = d.sim.WaitedMs();
@@ -278,7 +273,7 @@ TEST_P(StepCheckLineTest, LastFileIsKeptWhenItsCheckGetsNoAnswer)
         DownloadClick(d.link, d.view);
         ASSERT_EQ(d.messages.Texts(), std::vector<std::string> {"Сохранено 5 файлов"});
         const size_t bytes = d.sim.Received().size();
-        d.Empty();
+        d.dir.Empty();
         d.messages.Clear();
         Device.Link.Timeout = 300;
         SimFaults f;
@@ -301,7 +296,7 @@ TEST_P(StepCheckLineTest, LastFileIsKeptWhenItsCheckGetsNoAnswer)
         }
         // The register the instrument took late gets its value before the
         // next run, which comes whole.
-        d.Empty();
+        d.dir.Empty();
         d.messages.Clear();
         DownloadClick(d.link, d.view);
         EXPECT_EQ(d.messages.Texts(), std::vector<std::string> {"Сохранено 5 файлов"}) << row;

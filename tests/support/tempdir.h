@@ -20,6 +20,12 @@ public:
 
     // Names of the entries, sorted.
     std::vector<std::string> Names() const { return List(path_); }
+    // Removes the files, keeping the folder.
+    void Empty() const
+    {
+        for (const std::string& n : List(path_))
+            unlink((path_ + "/" + n).c_str());
+    }
 
     static std::vector<std::string> List(const std::string& dir)
     {
