@@ -54,6 +54,8 @@ bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value, uint8_t completion)
         // The watched file's own close status, behind a body byte that was
         // taken for it: the echo comes next, whenever the instrument sends it.
         replied = Link.ReadBytes(&echo, 1) == 0;
+        if (!replied && !Link.Lost())
+            replied = RetakeRegister(reg, &echo);
     }
     if (!replied || echo != reg) {
         // The instrument may have the register byte and wait for its value:
@@ -74,6 +76,16 @@ bool CDorvFile::WriteRegister(uint8_t reg, uint8_t value, uint8_t completion)
     if (reg == RegFileType)
         TypeHeld = value;
     return true;
+}
+
+bool CDorvFile::RetakeRegister(uint8_t reg, uint8_t* echo)
+{
+    // The echo last of what came since: the instrument took the byte late.
+    if (Link.Settle() == reg) {
+        *echo = reg;
+        return true;
+    }
+    return Exchange(reg, echo);
 }
 
 void CDorvFile::WatchStep(std::function<void(bool shifted)> decided)
@@ -221,9 +233,19 @@ uint32_t CDorvFile::ReadData(void* destination, uint32_t capacity)
     if (!IsOpen)
         return 0;
     Resync();
+    const uint32_t total = ReadBlocks(static_cast<uint8_t*>(destination), capacity);
+    // A body other than announced may have taken a late byte for a reply:
+    // the instrument can still be sending, so the next command first lets
+    // the line fall quiet.
+    if (total != capacity)
+        Link.MarkUnsettled();
+    return total;
+}
+
+uint32_t CDorvFile::ReadBlocks(uint8_t* dst, uint32_t capacity)
+{
     if (!WriteRegister(RegReadStart, 0xFF))
         return 0;
-    auto* dst = static_cast<uint8_t*>(destination);
     uint32_t total = 0;
     uint8_t n = 0;
     bool whole = false;
@@ -244,10 +266,8 @@ uint32_t CDorvFile::ReadData(void* destination, uint32_t capacity)
         // there means the block was longer than announced, and what was
         // stored is shifted. Only what is queued is looked at: a byte that
         // comes later shifts what follows, up to the close (WatchStep).
-        if (Link.ByteQueued()) {
-            Link.MarkUnsettled();
+        if (Link.ByteQueued())
             return capacity + 1;
-        }
         whole = n != 0xFF;
     } while (n == 0xFF);
     // A body cut short never counts as whole, whatever its total.

@@ -91,6 +91,13 @@ private:
     // watch after a close.
     void Resync(bool echoDecides = false);
     void DecideStep(bool shifted);
+    // No echo came within the time-out behind the watched close's own
+    // status: the register byte reached an instrument still busy with the
+    // close, which let it go. Unless its echo came after all, it is sent
+    // again.
+    bool RetakeRegister(uint8_t reg, uint8_t* echo);
+    // The read start and the blocks of ReadData.
+    uint32_t ReadBlocks(uint8_t* destination, uint32_t capacity);
     // A byte queued while a file waits for its check shows a shift.
     bool DecideIfQueued();
     // The type register's write, whose echo decides a watch open after a

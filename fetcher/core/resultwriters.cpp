@@ -302,7 +302,10 @@ int SaveFile(uint8_t kind, uint16_t index, bool automatic)
     const uint32_t L = Device.DirRecord.BodyLength;
     const uint32_t limit = !automatic ? MaxHandBody : kind == DevAutoThick ? MaxAutoThickBody : MaxAutoFlawBody;
     if (L > limit) {
+        // Likely a directory block shifted by a stray byte, whose last byte
+        // may still be on its way: the close waits for a quiet line.
         ShowMessage(_errlength);
+        Device.Link.MarkUnsettled();
         Device.CloseFile();
         return -1;
     }
@@ -327,7 +330,12 @@ int SaveFile(uint8_t kind, uint16_t index, bool automatic)
     auto waiting = std::make_unique<WaitingFile>();
     if (!waiting->file.Stage(FilePath, file.data(), file.size())) {
         ShowMessage(_notopen + FilePath);
+        // The body may still have been shifted: its close is checked as any
+        // other, so that a status read late does not reach the next file.
+        Device.WatchStep([](bool) {});
         Device.CloseFile();
+        if (!RunOpen)
+            Device.CheckStep();
         return -1;
     }
     waiting->path = FilePath;

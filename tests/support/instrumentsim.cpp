@@ -73,6 +73,10 @@ public:
     {
         DWORD taken = 0;
         while (taken < count && !lost_) {
+            if (now_ < busyUntil_ && sim_.DropsWhileBusy()) {
+                sim_.Drop(bytes[taken++]);
+                continue;
+            }
             const Answer a = sim_.Take(bytes[taken++]);
             if (a.hangUp) {
                 lost_ = true;
@@ -331,6 +335,19 @@ void InstrumentSim::Run()
     }
 }
 
+void InstrumentSim::Drop(uint8_t b)
+{
+    std::lock_guard<std::mutex> l(lock_);
+    received_.push_back(b);
+    ++earlyBytes_;
+}
+
+bool InstrumentSim::DropsWhileBusy()
+{
+    std::lock_guard<std::mutex> l(lock_);
+    return faults_.dropWhileBusy;
+}
+
 InstrumentSim::Answer InstrumentSim::Take(uint8_t b)
 {
     Answer a;
@@ -420,6 +437,11 @@ InstrumentSim::Answer InstrumentSim::Take(uint8_t b)
                 if (file && !file->dirLengthZero) {
                     pendingBlock_ = file->DirBlock();
                     answer(uint8_t(pendingBlock_.size() - 1));
+                    if (file->strayDirOffset >= 0) {
+                        const size_t at = std::min(size_t(file->strayDirOffset), pendingBlock_.size());
+                        pendingBlock_.insert(pendingBlock_.begin() + std::ptrdiff_t(at), file->strayByte);
+                        pendingLateMs_ = file->strayLateMs;
+                    }
                 } else {
                     pendingBlock_.clear();
                     answer(0);
@@ -484,8 +506,10 @@ bool InstrumentSim::Handle(uint8_t b)
         }
         SleepUntil(until);
     }
+    // Host bytes that came before the reply is out are let go.
+    const bool watchHost = a.delayMs == 0 || DropsWhileBusy();
     if (a.lastLateMs && !a.bytes.empty()) {
-        Send(std::vector<uint8_t>(a.bytes.begin(), a.bytes.end() - 1), a.delayMs == 0);
+        Send(std::vector<uint8_t>(a.bytes.begin(), a.bytes.end() - 1), watchHost);
         std::lock_guard<std::mutex> l(lock_);
         std::lock_guard<std::mutex> sending(sendLock_);
         sent_.push_back(a.bytes.back());
@@ -493,9 +517,9 @@ bool InstrumentSim::Handle(uint8_t b)
         held_.push_back(a.bytes.back());
         heldAt_ = Now() + a.lastLateMs / 1000.0;
     } else {
-        Send(a.bytes, a.delayMs == 0);
+        Send(a.bytes, watchHost);
     }
-    return !a.bytes.empty() && a.delayMs == 0;
+    return !a.bytes.empty() && watchHost;
 }
 
 void InstrumentSim::ReleaseHeld()

@@ -35,6 +35,9 @@ struct SimFile {
     // this much later than the rest, as a USB adapter may hand it over:
     // alone, or in one packet with what the instrument sends meanwhile.
     unsigned strayLateMs = 0;
+    // A stray byte (strayByte) at this offset of the directory block, whose
+    // last byte then comes strayLateMs late; -1: none.
+    int strayDirOffset = -1;
 
     std::vector<uint8_t> DirBlock() const;
 };
@@ -51,6 +54,7 @@ struct SimFaults {
     int slowTimes = -1;
     int slowSkip = 0;              // times it is answered on time first
     int hangUpAt = -1;             // the line goes at this host byte from now (1: the next), unanswered
+    bool dropWhileBusy = false;    // host bytes that come while a slow reply is being made are lost
     uint8_t closeStatus = 0;
 };
 
@@ -114,6 +118,9 @@ private:
     };
     // What the instrument does with one host byte.
     Answer Take(uint8_t b);
+    // A host byte the instrument let go, busy with its reply.
+    void Drop(uint8_t b);
+    bool DropsWhileBusy();
     void Run();
     // True when the byte got a reply at once.
     bool Handle(uint8_t b);
