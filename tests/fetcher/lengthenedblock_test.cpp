@@ -232,11 +232,6 @@ INSTANTIATE_TEST_SUITE_P(Lines, LengthenedBlockTest,
 
 namespace {
 struct LengthenedLineTest : ::testing::TestWithParam<SimLine> {};
-
-std::string LineName(const ::testing::TestParamInfo<SimLine>& info)
-{
-    return info.param == SimLine::Terminal ? "Terminal" : "Memory";
-}
 }   // namespace
 
 TEST_P(LengthenedLineTest, EachCostsOnlyItself)

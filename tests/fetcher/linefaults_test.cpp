@@ -30,11 +30,6 @@ double ProcessCpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-std::string LineName(const ::testing::TestParamInfo<SimLine>& info)
-{
-    return info.param == SimLine::Terminal ? "Terminal" : "Memory";
-}
-
 // Body lengths of the manual files of a fixture: 220, 344 and 252 bytes
 // once written.
 const uint32_t Lengths[] = {193, 316, 225};

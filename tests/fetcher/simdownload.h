@@ -2,6 +2,7 @@
 // around each test, the simulator's line its only port, a folder to fill.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,3 +41,9 @@ struct SimDownload {
         SaveDir.clear();
     }
 };
+
+// The test-name part of a line.
+inline std::string LineName(const ::testing::TestParamInfo<SimLine>& info)
+{
+    return info.param == SimLine::Terminal ? "Terminal" : "Memory";
+}

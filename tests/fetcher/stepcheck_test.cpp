@@ -204,11 +204,6 @@ INSTANTIATE_TEST_SUITE_P(Lines, StepCheckTest,
 
 namespace {
 struct StepCheckLineTest : ::testing::TestWithParam<SimLine> {};
-
-std::string LineName(const ::testing::TestParamInfo<SimLine>& info)
-{
-    return info.param == SimLine::Terminal ? "Terminal" : "Memory";
-}
 }   // namespace
 
 TEST_P(StepCheckLineTest, SeveralLengthenedFilesCostOnlyThemselves)
