@@ -290,6 +290,18 @@ void StepDecided(bool shifted)
         RunSkipped(w->index);
 }
 
+// The close of a file that is not saved after its directory block came: a
+// late byte read for a reply may leave the instrument's own reply, and its
+// close status behind it, still to come, so its close is checked as any
+// other's and that status does not reach the next file.
+void CloseUnsaved()
+{
+    Device.WatchStep([](bool) {});
+    Device.CloseFile();
+    if (!RunOpen)
+        Device.CheckStep();
+}
+
 // Select, receive, write, close: the steps both writers share.
 int SaveFile(uint8_t kind, uint16_t index, bool automatic)
 {
@@ -306,7 +318,7 @@ int SaveFile(uint8_t kind, uint16_t index, bool automatic)
         // may still be on its way: the close waits for a quiet line.
         ShowMessage(_errlength);
         Device.Link.MarkUnsettled();
-        Device.CloseFile();
+        CloseUnsaved();
         return -1;
     }
     std::vector<uint8_t> body;
@@ -322,7 +334,7 @@ int SaveFile(uint8_t kind, uint16_t index, bool automatic)
     if (Device.ReadData(body.data(), L) != L) {
         if (automatic)
             ShowMessage(_errlength);
-        Device.CloseFile();
+        CloseUnsaved();
         return -1;
     }
     const std::vector<uint8_t> file = automatic ? BuildAutoFile(kind, body.data(), L, Device.DirRecord, DeviceNumber)
@@ -330,12 +342,7 @@ int SaveFile(uint8_t kind, uint16_t index, bool automatic)
     auto waiting = std::make_unique<WaitingFile>();
     if (!waiting->file.Stage(FilePath, file.data(), file.size())) {
         ShowMessage(_notopen + FilePath);
-        // The body may still have been shifted: its close is checked as any
-        // other, so that a status read late does not reach the next file.
-        Device.WatchStep([](bool) {});
-        Device.CloseFile();
-        if (!RunOpen)
-            Device.CheckStep();
+        CloseUnsaved();   // the body may still have been shifted
         return -1;
     }
     waiting->path = FilePath;

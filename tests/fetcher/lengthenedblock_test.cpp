@@ -215,14 +215,17 @@ TEST_P(LengthenedBlockTest, OnlyTheLengthenedFileIsSkipped)
         }
     }
     // The same run on a clean line comes whole, the second time after a
-    // line that settles first, and waits for nothing but the instrument.
+    // line that settles first, and waits for nothing but the instrument. A
+    // lengthened file's status may have met a register byte that the
+    // instrument let go; a clean run sends nothing early.
+    const uint64_t early = d.sim.EarlyBytes();
     d.Check({}, 0, "clean");
     const uint64_t waited = d.sim.WaitedMs();
     d.Check({}, 0, "clean again");
     if (sendMs == 0) {
         EXPECT_EQ(d.sim.WaitedMs(), waited);
     }
-    EXPECT_EQ(d.sim.EarlyBytes(), 0u);
+    EXPECT_EQ(d.sim.EarlyBytes(), early);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LengthenedBlockTest,
@@ -350,6 +353,29 @@ TEST_P(LengthenedLineTest, RegisterByteLetGoByABusyInstrumentIsSentAgain)
         }
     }
     EXPECT_EQ(early - before, 4u);
+}
+
+TEST_P(LengthenedLineTest, LengthReplyLaterThanTheQuietLineCostsOnlyItsFile)
+{
+    // The late byte, read for the next block's length, is longer than what
+    // remains, so no send command follows; the instrument answers that
+    // length command only after the line has been quiet for longer than
+    // the host waits, and each close 30 ms after it is sent. The length
+    // is read for the close's status: the status behind it must not reach
+    // the next file.
+    LengthenedRun d(GetParam());
+    for (uint8_t kind : {Manual, Automatic}) {
+        for (uint8_t late : {uint8_t(124), uint8_t(0xFF)}) {
+            SimFaults f;
+            f.slowCommand = CmdBlockLength;
+            f.slowSkip = (kind == Manual ? 3 : 3 * FilesOfKind + 3) + 1;   // three blocks a file
+            f.slowMs = Device.Link.QuietTime + 300;
+            f.slowTimes = 1;
+            f.closeMs = 30;
+            d.sim.SetFaults(f);
+            d.Check({{kind, 1, Places[0], late}}, 16, std::to_string(int(kind)) + ", late byte " + std::to_string(late));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LengthenedLineTest, ::testing::Values(SimLine::Terminal, SimLine::Memory),

@@ -1,4 +1,5 @@
 // The writers fetching records from the simulated instrument into a folder.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -128,9 +129,10 @@ TEST_F(SaveTest, RefusedRecords)
                 EXPECT_EQ(messages.Texts(), std::vector<std::string> {m}) << r.name << " " << int(kind);
             }
             EXPECT_TRUE(dir.Names().empty()) << r.name;
-            // The instrument's file is closed after a successful select.
+            // The instrument's file is closed after a successful select (and
+            // the close's status checked by the type register written again).
             const std::vector<uint8_t> rx = s.Received();
-            EXPECT_EQ(!rx.empty() && rx.back() == 0x25, r.status == 0) << r.name;
+            EXPECT_EQ(std::count(rx.begin(), rx.end(), CmdCloseFile), r.status == 0 ? 1 : 0) << r.name;
         }
     }
 }

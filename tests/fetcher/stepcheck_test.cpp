@@ -181,6 +181,9 @@ TEST_P(StepCheckTest, LengthenedFileIsSkippedAndNoOtherWithIt)
     const std::set<uint8_t> all = {DevHandFlaw, DevHandThick, DevAutoFlaw, DevAutoThick};
     d.view.ticked = all;
     uint64_t waited = 0;
+    // A lengthened file's status may have met a register byte that the
+    // instrument let go; a clean run sends nothing early.
+    const uint64_t early = d.sim.EarlyBytes();
     for (int run = 0; run < 2; ++run) {
         d.dir.Empty();
         d.messages.Clear();
@@ -194,7 +197,7 @@ TEST_P(StepCheckTest, LengthenedFileIsSkippedAndNoOtherWithIt)
     const std::vector<uint8_t> rx = d.sim.Received();
     ASSERT_GE(rx.size(), 3u);
     EXPECT_EQ(std::vector<uint8_t>(rx.end() - 3, rx.end()), (std::vector<uint8_t> {CmdCloseFile, RegFileType, DevAutoThick}));
-    EXPECT_EQ(d.sim.EarlyBytes(), 0u);
+    EXPECT_EQ(d.sim.EarlyBytes(), early);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StepCheckTest,

@@ -403,6 +403,7 @@ InstrumentSim::Answer InstrumentSim::Take(uint8_t b)
             case 0x20: answer(fileType_); break;
             case 0x23: answer(file ? file->selectStatus : 1); break;
             case 0x25:
+                delayMs += faults_.closeMs;
                 answer(faults_.closeStatus);
                 if (file && file->staleAfterClose)
                     answer(0x00);

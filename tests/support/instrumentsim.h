@@ -56,6 +56,7 @@ struct SimFaults {
     int hangUpAt = -1;             // the line goes at this host byte from now (1: the next), unanswered
     bool dropWhileBusy = false;    // host bytes that come while a slow reply is being made are lost
     uint8_t closeStatus = 0;
+    unsigned closeMs = 0;          // every close is answered this much later
 };
 
 // Terminal: a pseudo-terminal served by a thread, at the speed of the
