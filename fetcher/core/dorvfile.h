@@ -56,7 +56,8 @@ public:
     // Bytes received; never stores beyond capacity. A total that differs
     // from the body length means the body did not arrive whole: more than
     // capacity when it came longer than the blocks announced, or when a
-    // byte was queued after a block.
+    // byte was queued after a block. The next command after such a body
+    // first lets the line fall quiet.
     uint32_t ReadData(void* destination, uint32_t capacity);
     // 0 closed, the instrument's non-zero status, or -1.
     int CloseFile();
