@@ -63,9 +63,9 @@ std::vector<LateByte> LateBytes(uint8_t kind, const Place& p)
     const size_t remains = Body(kind, p.blocks).size() - 256 * size_t(p.block + 1);
     std::vector<LateByte> v = {{"0x00", 0x00}, {"a length that fits", uint8_t(std::min<size_t>(remains / 2, 0x40))}};
     if (remains <= 256)
-        v.push_back({"exactly what remains", uint8_t(remains - 1)});
+        v.push_back({"what remains less one", uint8_t(remains - 1)});   // a block of all that remains
     if (remains <= 255)
-        v.push_back({"one longer than what remains", uint8_t(remains)});
+        v.push_back({"one longer than what remains", uint8_t(remains)});   // a block one past it
     v.push_back({"0xFF", 0xFF});
     return v;
 }
